@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <exception>
+
+#include "database/connstring.h"
+
+namespace tessor {
+
+// A database failure. message() is the first error's text without PostgreSQL's
+// "ERROR:" prefix and context lines; sqlState() its SQLSTATE code.
+class DbError : public std::exception {
+public:
+    explicit DbError(QString message, QString sqlState = {});
+    static DbError from(const QSqlError& error);
+
+    const QString& message() const { return message_; }
+    const QString& sqlState() const { return sqlState_; }
+    // The text windows append to their fixed failure texts (see dbErrorText).
+    QString text() const;
+    const char* what() const noexcept override { return what_.constData(); }
+
+private:
+    QString message_;
+    QString sqlState_;
+    QByteArray what_;
+};
+
+// Line feed, carriage return, the message, " (错误码:", the code, ")".
+QString dbErrorText(const QString& message, const QString& sqlState);
+QString dbErrorText(const DbError& error);
+// The first line of a PostgreSQL error text without its severity prefix.
+QString cleanDbMessage(const QString& databaseText);
+
+// One PostgreSQL connection. Database names are folded to lower case, as PostgreSQL
+// folds the unquoted names that created them.
+//
+// Inside a transaction every statement runs under a savepoint of its own: PostgreSQL
+// aborts the whole transaction on any error, and the windows expect a failed statement
+// to leave the earlier work of the transaction intact.
+class Connection {
+public:
+    explicit Connection(const QString& name = {});
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setParams(const ConnectionParams& params);
+    const ConnectionParams& params() const { return params_; }
+    void setDatabase(const QString& database);
+    QString database() const { return database_; }
+
+    void open();  // throws DbError
+    void close();
+    bool isOpen() const;
+    QSqlDatabase db() const;
+    const QString& name() const { return name_; }
+
+    bool inTransaction() const { return inTransaction_; }
+    void begin();
+    void commit();
+    void rollback();  // never throws; the transaction is over afterwards
+
+    // Runs one statement with :name placeholders bound from `params` (keys with or
+    // without the colon). Throws DbError.
+    QSqlQuery exec(const QString& sql, const QVariantMap& params = {});
+    // The same with ? placeholders.
+    QSqlQuery execPositional(const QString& sql, const QVariantList& params);
+    // First column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantMap& params = {});
+
+private:
+    friend class Savepoint;
+    template <typename Bind>
+    QSqlQuery run(const QString& sql, bool prepared, Bind bind);
+    void raw(const QString& sql);  // no savepoint, throws
+
+    QString name_;
+    ConnectionParams params_;
+    QString database_;
+    bool inTransaction_ = false;
+    int savepointDepth_ = 0;
+    int savepointSerial_ = 0;
+};
+
+// Work that commits or rolls back as one: a savepoint inside an open transaction,
+// otherwise a transaction of its own. Rolled back unless commit() is called.
+class Savepoint {
+public:
+    explicit Savepoint(Connection& connection);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    void commit();  // throws DbError
+    void rollback();
+
+private:
+    Connection& c_;
+    QString name_;  // empty for a transaction of its own
+    bool done_ = false;
+};
+
+using Transaction = Savepoint;
+
+}  // namespace tessor

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include "server/session/sessionserver.h"
+#include "server/session/tdmserver.h"
+
+namespace tessor::server {
+
+// What the server does with each client message, and the operator's actions on
+// connections. Connections are found by (IP, port), never by a grid position.
+class ServerCore : public QObject {
+    Q_OBJECT
+public:
+    explicit ServerCore(TdmServer& dm, QObject* parent = nullptr);
+
+    bool listen();  // on the port of server.ini
+    SessionServer& sessions() { return sessions_; }
+    TdmServer& dm() { return dm_; }
+
+    // Received client messages; starts with one empty line.
+    const QStringList& received() const { return received_; }
+    void setReceived(const QStringList& lines);
+
+    // Send "Disconnect" to the client of tState row `row`, close it and delete the row.
+    void disconnectRow(int row);
+    void disconnectAll();
+    // A server message to the client of tState row `row`, or to every client in tState.
+    bool sendTo(int row, const QString& message);
+    int broadcast(const QString& message);
+
+Q_SIGNALS:
+    void clientArrived();
+    void clientDeparted();
+    void receivedChanged();
+
+private:
+    void handle(const QString& ip, quint16 port, const QString& message);
+
+    TdmServer& dm_;
+    SessionServer sessions_;
+    QStringList received_{QString()};
+};
+
+}  // namespace tessor::server

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+
+#include "database/connection.h"
+#include "database/proccall.h"
+#include "server/session/serversettings.h"
+#include "server/session/statemodel.h"
+
+namespace tessor::server {
+
+// The server's data module: the system connection, the connected clients (tState)
+// with the account-usage view over them, and the account-book list.
+class TdmServer : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmServer(const ServerSettings& settings, QObject* parent = nullptr);
+
+    // Opens the system database and the lists. Rows left in tState by an earlier run
+    // are deleted only when `wipeState` is set: a server that could not take the port
+    // must not wipe the sessions of the server that holds it. Throws DbError.
+    void open(bool wipeState);
+    bool isOpen() const { return sys_.isOpen(); }
+
+    const ServerSettings& settings() const { return settings_; }
+    Connection& sys() { return sys_; }
+
+    StateModel* state() { return &state_; }
+    // "select * from tState where lAccountName<>''"
+    UsageModel* usage() { return &usage_; }
+
+    // tState changes; each throws DbError and leaves the lists as they were then.
+    void addClient(const QString& ip, const QString& host, int port, const QDateTime& inTime);
+    bool setAccount(const QString& ip, int port, const QString& accountBook, const QString& userName);
+    bool removeClient(const QString& ip, int port);
+    void removeRow(int id);
+    void reloadState();
+
+    // "select * from tAccount"
+    const ResultTable& accounts() const { return accounts_; }
+    void reloadAccounts();
+
+private:
+    ServerSettings settings_;
+    Connection sys_;
+    StateModel state_;
+    UsageModel usage_;
+    ResultTable accounts_;
+};
+
+}  // namespace tessor::server
