@@ -1,7 +1,10 @@
 #include "database/connection.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlRecord>
+#include <QTimeZone>
 #include <QStringList>
 
 namespace tessor {
@@ -79,6 +82,12 @@ void Connection::open() {
         throw DbError(text, e.nativeErrorCode());
     }
     raw(QStringLiteral("set datestyle = 'ISO, YMD'"));
+    // timestamps are wall-clock times of this machine
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty()) {
+        QSqlQuery q(d);
+        q.exec(QStringLiteral("set timezone = ") + literal(QString::fromUtf8(zone)));
+    }
 }
 
 void Connection::close() {
@@ -120,22 +129,139 @@ void Connection::rollback() {
     savepointDepth_ = 0;
 }
 
-template <typename Bind>
-QSqlQuery Connection::run(const QString& sql, bool prepared, Bind bind) {
+namespace {
+
+bool identStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool identChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Calls `placeholder(start, length, name)` for each :name (or each ? when `positional`)
+// outside literals, quoted names, comments and dollar-quoted bodies; "::" casts are no
+// placeholders.
+template <typename F>
+void scanPlaceholders(const QString& sql, bool positional, F placeholder) {
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'') {
+            // E'..' strings let a backslash escape the quote
+            const bool escapes = i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e') &&
+                                 (i < 2 || !identChar(sql[i - 2]));
+            for (++i; i < n; ++i) {
+                if (escapes && sql[i] == u'\\') {
+                    ++i;
+                } else if (sql[i] == u'\'') {
+                    if (i + 1 < n && sql[i + 1] == u'\'') {
+                        ++i;
+                    } else {
+                        break;
+                    }
+                }
+            }
+            ++i;
+        } else if (c == u'"') {
+            const qsizetype close = sql.indexOf(u'"', i + 1);
+            i = close < 0 ? n : close + 1;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype eol = sql.indexOf(u'\n', i);
+            i = eol < 0 ? n : eol + 1;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            int depth = 1;
+            for (i += 2; i < n && depth > 0; ++i) {
+                if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+                    ++depth;
+                    ++i;
+                } else if (sql[i] == u'*' && i + 1 < n && sql[i + 1] == u'/') {
+                    --depth;
+                    ++i;
+                }
+            }
+        } else if (c == u'$' && (i == 0 || !identChar(sql[i - 1]))) {
+            qsizetype j = i + 1;
+            while (j < n && identChar(sql[j]) && !sql[j].isDigit()) ++j;
+            if (j < n && sql[j] == u'$') {
+                const QString tag = sql.mid(i, j - i + 1);
+                const qsizetype close = sql.indexOf(tag, j + 1);
+                i = close < 0 ? n : close + tag.size();
+            } else {
+                i = j;
+            }
+        } else if (!positional && c == u':' && i + 1 < n && identStart(sql[i + 1]) && (i == 0 || sql[i - 1] != u':')) {
+            qsizetype j = i + 1;
+            while (j < n && identChar(sql[j])) ++j;
+            placeholder(i, j - i, sql.mid(i + 1, j - i - 1));
+            i = j;
+        } else if (positional && c == u'?') {
+            placeholder(i, 1, QString());
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+}
+
+}  // namespace
+
+QString Connection::literal(const QVariant& value) const {
+    QVariant v = value;
+    // Booleans are smallint 0/1 in our tables.
+    if (v.typeId() == QMetaType::Bool && !v.isNull()) v = QVariant(v.toBool() ? 1 : 0);
+    QSqlField field(QString(), v.metaType().isValid() ? v.metaType() : QMetaType(QMetaType::QString));
+    if (v.isNull() || !v.isValid())
+        field.clear();
+    else
+        field.setValue(v);
+    return db().driver()->formatValue(field);
+}
+
+QString Connection::bind(const QString& sql, const QVariantMap& params) const {
+    QString out;
+    out.reserve(sql.size() + 16 * params.size());
+    qsizetype done = 0;
+    scanPlaceholders(sql, false, [&](qsizetype at, qsizetype length, const QString& name) {
+        auto it = params.constFind(name);
+        if (it == params.cend()) it = params.constFind(u':' + name);
+        if (it == params.cend()) {
+            for (auto k = params.cbegin(); k != params.cend(); ++k) {
+                QString key = k.key();
+                if (key.startsWith(u':')) key.remove(0, 1);
+                if (key.compare(name, Qt::CaseInsensitive) == 0) {
+                    it = k;
+                    break;
+                }
+            }
+        }
+        if (it == params.cend()) throw DbError(QStringLiteral("参数 :%1 未赋值").arg(name));
+        out += QStringView(sql).mid(done, at - done);
+        out += literal(it.value());
+        done = at + length;
+    });
+    out += QStringView(sql).mid(done);
+    return out;
+}
+
+QString Connection::bindPositional(const QString& sql, const QVariantList& params) const {
+    QString out;
+    qsizetype done = 0;
+    qsizetype next = 0;
+    scanPlaceholders(sql, true, [&](qsizetype at, qsizetype length, const QString&) {
+        if (next >= params.size()) throw DbError(QStringLiteral("参数个数不足"));
+        out += QStringView(sql).mid(done, at - done);
+        out += literal(params[next++]);
+        done = at + length;
+    });
+    out += QStringView(sql).mid(done);
+    return out;
+}
+
+// Values are written into the text as literals by the driver's own escaping (what the
+// driver does for EXECUTE anyway), so each statement costs one round trip instead of
+// PREPARE, EXECUTE and DEALLOCATE.
+QSqlQuery Connection::run(const QString& sql) {
     const bool wrap = inTransaction_ && savepointDepth_ == 0;
     if (wrap) raw(QStringLiteral("savepoint tessor_stmt"));
     QSqlQuery q(db());
-    bool ok;
-    if (prepared) {
-        ok = q.prepare(sql);
-        if (ok) {
-            bind(q);
-            ok = q.exec();
-        }
-    } else {
-        ok = q.exec(sql);
-    }
-    if (!ok) {
+    if (!q.exec(sql)) {
         DbError error = DbError::from(q.lastError());
         if (wrap) {
             QSqlQuery r(db());
@@ -150,17 +276,12 @@ QSqlQuery Connection::run(const QString& sql, bool prepared, Bind bind) {
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {
     if (!isOpen()) throw DbError(QStringLiteral("数据库连接未打开"));
-    return run(sql, !params.isEmpty(), [&](QSqlQuery& q) {
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
-            q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), it.value());
-    });
+    return run(params.isEmpty() ? sql : bind(sql, params));
 }
 
 QSqlQuery Connection::execPositional(const QString& sql, const QVariantList& params) {
     if (!isOpen()) throw DbError(QStringLiteral("数据库连接未打开"));
-    return run(sql, !params.isEmpty(), [&](QSqlQuery& q) {
-        for (qsizetype i = 0; i < params.size(); ++i) q.bindValue(int(i), params[i]);
-    });
+    return run(params.isEmpty() ? sql : bindPositional(sql, params));
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantMap& params) {

@@ -68,17 +68,22 @@ public:
     void rollback();  // never throws; the transaction is over afterwards
 
     // Runs one statement with :name placeholders bound from `params` (keys with or
-    // without the colon). Throws DbError.
+    // without the colon, any case). A placeholder without a value throws, as does
+    // any failure. Several statements separated by ';' are allowed.
     QSqlQuery exec(const QString& sql, const QVariantMap& params = {});
     // The same with ? placeholders.
     QSqlQuery execPositional(const QString& sql, const QVariantList& params);
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
 
+    // The SQL literal of a value, escaped by the driver (bool as 0/1, null as NULL).
+    QString literal(const QVariant& value) const;
+    QString bind(const QString& sql, const QVariantMap& params) const;
+    QString bindPositional(const QString& sql, const QVariantList& params) const;
+
 private:
     friend class Savepoint;
-    template <typename Bind>
-    QSqlQuery run(const QString& sql, bool prepared, Bind bind);
+    QSqlQuery run(const QString& sql);
     void raw(const QString& sql);  // no savepoint, throws
 
     QString name_;

@@ -32,15 +32,8 @@ int main(int argc, char* argv[]) {
     TdmServer dm(ServerSettings::load(ini));
     ServerCore core(dm);
     TfrmServerMain window(core);
-    const bool listening = core.listen();
-    if (!listening) msg::error(&window, core.sessions().errorString());
-    try {
-        dm.open(listening);
-    } catch (const DbError& e) {
-        msg::error(nullptr, QStringLiteral("获取数据失败！\r\n") + e.message());
-        return 1;
-    }
-    if (listening) {
+    if (!core.startUp(&window)) return 1;
+    if (core.sessions().isListening()) {
         printf("Tessorsrv listening on port %u\n", core.sessions().port());
         fflush(stdout);
     }

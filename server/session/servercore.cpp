@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "protocol/messages.h"
+#include "widgets/msgbox.h"
 
 namespace tessor::server {
 
@@ -13,6 +14,18 @@ ServerCore::ServerCore(TdmServer& dm, QObject* parent) : QObject(parent), dm_(dm
 }
 
 bool ServerCore::listen() { return sessions_.listen(dm_.settings().port); }
+
+bool ServerCore::startUp(QWidget* window) {
+    const bool listening = listen();
+    if (!listening) msg::error(window, sessions_.errorString());
+    try {
+        dm_.open(listening);
+    } catch (const DbError& e) {
+        msg::error(nullptr, QStringLiteral("获取数据失败！\r\n") + e.message());
+        return false;
+    }
+    return true;
+}
 
 void ServerCore::setReceived(const QStringList& lines) {
     received_ = lines;

@@ -16,6 +16,10 @@ public:
     explicit ServerCore(TdmServer& dm, QObject* parent = nullptr);
 
     bool listen();  // on the port of server.ini
+    // Start-up after the windows exist: listen (a failure is shown and the server runs
+    // on without clients), then open the data module, wiping tState only when
+    // listening. False, after "获取数据失败！", when the process must end.
+    bool startUp(QWidget* window);
     SessionServer& sessions() { return sessions_; }
     TdmServer& dm() { return dm_; }
 

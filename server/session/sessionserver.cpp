@@ -18,6 +18,8 @@ SessionServer::~SessionServer() {
 }
 
 bool SessionServer::listen(quint16 port) {
+    // Qt listens with a backlog of 50: a burst of clients would wait for SYN retries.
+    server_.setListenBacklogSize(1024);
     server_.setMaxPendingConnections(1024);
     return server_.listen(QHostAddress::AnyIPv4, port);
 }
@@ -87,6 +89,8 @@ bool SessionServer::send(const QString& ip, quint16 port, const QString& message
         Q_EMIT socketError(SendError);
         return false;
     }
+    // out now, not when the event loop gets round to it behind other clients' messages
+    c->socket->flush();
     return true;
 }
 

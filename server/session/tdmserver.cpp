@@ -3,7 +3,7 @@
 namespace tessor::server {
 
 TdmServer::TdmServer(const ServerSettings& settings, QObject* parent)
-    : QObject(parent), settings_(settings), sys_(QStringLiteral("tessor_system")) {
+    : QObject(parent), settings_(settings) {
     usage_.setSourceModel(&state_);
 }
 

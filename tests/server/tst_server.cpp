@@ -1,0 +1,396 @@
+#include <QAction>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+#include "protocol/gbk.h"
+#include "protocol/messages.h"
+#include "server/session/servercore.h"
+#include "server/session/tdmserver.h"
+#include "server/session/tfrmservermain.h"
+#include "tests/support/rawclient.h"
+#include "tests/support/serverprocess.h"
+#include "tests/support/testdb.h"
+#include "widgets/msgbox.h"
+
+using namespace tessor;
+using namespace tessor::server;
+using tessor::test::RawClient;
+using tessor::test::TestDatabase;
+
+namespace {
+
+ServerSettings settingsFor(const QString& database, quint16 port = 0) {
+    const ConnectionParams p = test::clusterParams();
+    ServerSettings s;
+    s.password = p.password;
+    s.userId = p.user;
+    s.lanServer = QStringLiteral("%1,%2").arg(p.host).arg(p.port);
+    s.remoteServer = QStringLiteral("remote.example,%1").arg(p.port);
+    s.systemDatabase = database;
+    s.port = port;
+    return s;
+}
+
+// One server in this process: data module, core and window, started up.
+struct Server {
+    TdmServer dm;
+    ServerCore core{dm};
+    TfrmServerMain window{core};
+    explicit Server(const ServerSettings& s) : dm(s) {}
+    quint16 port() { return core.sessions().port(); }
+    int rows() { return dm.state()->rowCount(); }
+    QString cell(int row, int column) { return dm.state()->index(row, column).data().toString(); }
+};
+
+}  // namespace
+
+class TestServer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void connectByLinkKind_data();
+    void connectByLinkKind();
+    void closeRemovesOnlyItsOwnRow();
+    void logoutInOneRead();
+    void messageSplitOverReads();
+    void openAccountUpdatesUsage();
+    void startUpWipesState();
+    void busyPortLeavesLiveStateAlone();
+    void disconnectSelectedByPeerNotPosition();
+    void disconnectAllAndEmptyTable();
+    void enablingRules();
+    void closeQuestion();
+    void clientMessagesAreCollected();
+    void badInputNeverHurtsOthers();
+    void processStartAndFailure();
+
+private:
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Server> srv_;
+
+    std::unique_ptr<RawClient> client(const QString& greeting = {}) {
+        auto c = std::make_unique<RawClient>();
+        if (!c->connectTo(srv_->port())) return nullptr;
+        if (!greeting.isEmpty()) c->send(greeting);
+        return c;
+    }
+    bool waitRows(int n) {
+        return QTest::qWaitFor([&] { return srv_->rows() == n; }, 5000);
+    }
+};
+
+void TestServer::init() {
+    db_ = std::make_unique<TestDatabase>(TestDatabase::System);
+    srv_ = std::make_unique<Server>(settingsFor(db_->name()));
+    QVERIFY(srv_->core.startUp(&srv_->window));
+    QVERIFY(srv_->core.sessions().isListening());
+}
+
+void TestServer::cleanup() {
+    srv_.reset();
+    db_.reset();
+}
+
+void TestServer::connectByLinkKind_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("host");
+    const ServerSettings s = settingsFor("x");
+    QTest::newRow("Lan") << "ConnectLanPC-01" << "Connect_" + s.lanString() << "PC-01";
+    QTest::newRow("Rem") << "ConnectRem远程" << "Connect_" + s.remoteString() << "远程";
+    QTest::newRow("other") << "ConnectXyzHOST" << QString() << "HOST";
+    QTest::newRow("blanks around") << "  ConnectLanPC \r\n" << "Connect_" + s.lanString() << "PC";
+}
+
+void TestServer::connectByLinkKind() {
+    QFETCH(QString, message);
+    QFETCH(QString, reply);
+    QFETCH(QString, host);
+    auto c = client(message);
+    QVERIFY(c);
+    if (reply.isEmpty())
+        QVERIFY(c->silent());
+    else
+        QCOMPARE(c->next(), reply);
+    QVERIFY(waitRows(1));
+    QCOMPARE(srv_->cell(0, StateModel::User), host);
+    QCOMPARE(srv_->cell(0, StateModel::Ip), QStringLiteral("127.0.0.1"));
+    QCOMPARE(srv_->cell(0, StateModel::Port).toInt(), int(c->localPort()));
+    // the table in the database holds the same row
+    QCOMPARE(db_->connection().scalar("select lUser from tState where lPort = :p", {{"p", c->localPort()}}).toString(),
+             host);
+}
+
+void TestServer::closeRemovesOnlyItsOwnRow() {
+    auto a = client("ConnectLanA");
+    auto b = client("ConnectRemB");
+    QVERIFY(a->next().startsWith("Connect_Provider="));
+    QVERIFY(b->next().contains("Data Source=remote.example"));
+    QVERIFY(waitRows(2));
+    a->send("Close");
+    QVERIFY(waitRows(1));
+    QCOMPARE(srv_->cell(0, StateModel::User), QStringLiteral("B"));
+    QCOMPARE(db_->connection().scalar("select count(*) from tState").toInt(), 1);
+    QVERIFY(a->silent(100));
+}
+
+void TestServer::logoutInOneRead() {
+    auto c = client("ConnectLanOFFICE7");
+    QVERIFY(!c->next().isNull());
+    QVERIFY(waitRows(1));
+    c->send(protocol::openAccountMessage("演示", "张三"));
+    // "Close" and the re-greeting arrive in one read
+    c->sendBytes(protocol::Framer::encode("Close") + protocol::Framer::encode(protocol::reconnectMessage("OFFICE7")));
+    QVERIFY(QTest::qWaitFor([&] { return srv_->rows() == 1 && srv_->cell(0, StateModel::User) == "ICE7"; }, 5000));
+    QCOMPARE(srv_->cell(0, StateModel::AccountName), QString());
+    QVERIFY(c->silent());  // no second connection string
+    QCOMPARE(db_->connection().scalar("select count(*) from tLog").toInt(), 2);
+}
+
+void TestServer::messageSplitOverReads() {
+    auto c = client();
+    const QByteArray m = protocol::Framer::encode("ConnectLan车间");
+    c->sendBytes(m.left(12));  // inside the first Chinese character
+    QVERIFY(c->silent(200));
+    QCOMPARE(srv_->rows(), 0);
+    c->sendBytes(m.mid(12));
+    QVERIFY(!c->next().isNull());
+    QVERIFY(waitRows(1));
+    QCOMPARE(srv_->cell(0, StateModel::User), QStringLiteral("车间"));
+}
+
+void TestServer::openAccountUpdatesUsage() {
+    auto a = client("ConnectLanA");
+    auto b = client("ConnectLanB");
+    QVERIFY(waitRows(2));
+    QCOMPARE(srv_->dm.usage()->rowCount(), 0);
+    b->send("OpenAccount~Acco 演示 帐套~User 张 三");
+    QVERIFY(QTest::qWaitFor([&] { return srv_->dm.usage()->rowCount() == 1; }, 5000));
+    QCOMPARE(srv_->cell(1, StateModel::AccountName), QStringLiteral(" 演示 帐套"));
+    QCOMPARE(srv_->cell(1, StateModel::OperateName), QStringLiteral(" 张 三"));
+    QCOMPARE(srv_->dm.usage()->index(0, StateModel::User).data().toString(), QStringLiteral("B"));
+    QCOMPARE(srv_->dm.usage()->headerData(StateModel::User, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("客户机名"));
+    // markers the wrong way round, or a sender without a row: nothing changes
+    a->send("OpenAccount~UserX~AccoY");
+    auto stranger = client("OpenAccount~AccoZ~UserZ");
+    b->send("OpenAccount~Acco第二~User李四");
+    QVERIFY(QTest::qWaitFor([&] { return srv_->cell(1, StateModel::AccountName) == "第二"; }, 5000));
+    QCOMPARE(srv_->cell(0, StateModel::AccountName), QString());
+    QCOMPARE(srv_->rows(), 2);
+    QCOMPARE(db_->connection().scalar("select lOperateName from tState where lUser = 'B'").toString(),
+             QStringLiteral("李四"));
+    QCOMPARE(db_->connection().scalar("select count(*) from tState where lAccountName <> ''").toInt(), 1);
+}
+
+void TestServer::startUpWipesState() {
+    srv_.reset();
+    db_->run("insert into tState(lIp, lUser, lPort) values ('10.0.0.9', 'OLD', 1234)");
+    srv_ = std::make_unique<Server>(settingsFor(db_->name()));
+    QVERIFY(srv_->core.startUp(&srv_->window));
+    QCOMPARE(srv_->rows(), 0);
+    QCOMPARE(db_->connection().scalar("select count(*) from tState").toInt(), 0);
+    // the wiped session is logged with the start-up time as its out time
+    QCOMPARE(db_->connection().scalar("select count(*) from tLog where lUser = 'OLD' and lOuttime is not null").toInt(),
+             1);
+}
+
+void TestServer::busyPortLeavesLiveStateAlone() {
+    auto c = client("ConnectLanLIVE");
+    QVERIFY(waitRows(1));
+    msg::Script boxes;
+    Server second(settingsFor(db_->name(), srv_->port()));
+    QVERIFY(second.core.startUp(&second.window));  // runs on, without clients
+    QVERIFY(!second.core.sessions().isListening());
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown()[0].kind, msg::Kind::Error);
+    QCOMPARE(db_->connection().scalar("select count(*) from tState").toInt(), 1);
+    QCOMPARE(second.rows(), 1);  // it shows the live table
+}
+
+void TestServer::disconnectSelectedByPeerNotPosition() {
+    // A connects first but greets last, so its row and its connection have different positions.
+    auto a = client();
+    auto b = client("ConnectLanB");
+    QVERIFY(waitRows(1));
+    a->send("ConnectLanA");
+    QVERIFY(waitRows(2));
+    QVERIFY(!a->next().isNull());
+    QVERIFY(!b->next().isNull());
+    srv_->window.setRights({false, false, false, false, false, true});
+    srv_->window.applyNewClientRule();
+    QVERIFY(srv_->window.acDisconnect->isEnabled());
+    srv_->window.clientGrid()->setCurrentIndex(srv_->dm.state()->index(0, 0));  // row of B
+    msg::Script boxes;
+    boxes.answer(msg::Answer::Yes);
+    srv_->window.acDisconnect->trigger();
+    QCOMPARE(boxes.last(), QStringLiteral("是否断开当前客户机?"));
+    QCOMPARE(b->next(), QStringLiteral("Disconnect"));
+    QVERIFY(b->waitClosed());
+    QCOMPARE(srv_->rows(), 1);
+    QCOMPARE(srv_->cell(0, StateModel::User), QStringLiteral("A"));
+    QVERIFY(a->silent(200));
+    QCOMPARE(a->socket.state(), QAbstractSocket::ConnectedState);
+    // answering No leaves the client alone
+    boxes.answer(msg::Answer::No);
+    srv_->window.clientGrid()->setCurrentIndex(srv_->dm.state()->index(0, 0));
+    srv_->window.acDisconnect->trigger();
+    QCOMPARE(srv_->rows(), 1);
+}
+
+void TestServer::disconnectAllAndEmptyTable() {
+    msg::Script boxes;
+    srv_->window.setRights({false, false, false, false, false, true});
+    // with an empty table nothing is sent and nothing breaks
+    auto idle = client();
+    srv_->window.disconnectAllClients();
+    QVERIFY(idle->silent(200));
+    auto a = client("ConnectLanA");
+    auto b = client("ConnectLanB");
+    auto c = client("ConnectLanC");
+    QVERIFY(waitRows(3));
+    for (auto* x : {a.get(), b.get(), c.get()}) QVERIFY(!x->next().isNull());
+    srv_->window.disconnectAllClients();
+    for (auto* x : {a.get(), b.get(), c.get()}) {
+        QCOMPARE(x->next(), QStringLiteral("Disconnect"));
+        QVERIFY(x->waitClosed());
+    }
+    QCOMPARE(srv_->rows(), 0);
+    QCOMPARE(db_->connection().scalar("select count(*) from tState").toInt(), 0);
+    QVERIFY(idle->silent(100));  // a connection without a row is not in the table
+    QVERIFY(!srv_->window.acDisconnectAll->isEnabled());
+    QVERIFY(!srv_->window.acSendMsg->isEnabled());
+}
+
+void TestServer::enablingRules() {
+    TfrmServerMain& w = srv_->window;
+    QVERIFY(w.acLogin->isEnabled());
+    QVERIFY(!w.acLogout->isEnabled());
+    QVERIFY(!w.mnAccounts->isEnabled());
+    QVERIFY(!w.mnSecurity->isEnabled());
+    // without the client-control right a new client enables only the message actions
+    auto a = client("ConnectLanA");
+    QVERIFY(waitRows(1));
+    QVERIFY(QTest::qWaitFor([&] { return w.acSendMsg->isEnabled(); }, 2000));
+    QVERIFY(w.acRecvMsg->isEnabled());
+    QVERIFY(!w.acDisconnect->isEnabled());
+    w.setRights({true, false, true, false, true, true});
+    auto b = client("ConnectLanB");
+    QVERIFY(waitRows(2));
+    QVERIFY(QTest::qWaitFor([&] { return w.acDisconnect->isEnabled(); }, 2000));
+    QVERIFY(w.acDisconnectAll->isEnabled());
+    // with one client left everything stays; after the last "Close" the four go
+    a->send("Close");
+    QVERIFY(waitRows(1));
+    QVERIFY(w.acDisconnect->isEnabled());
+    QVERIFY(w.acSendMsg->isEnabled());
+    b->send("Close");
+    QVERIFY(waitRows(0));
+    QVERIFY(QTest::qWaitFor([&] { return !w.acSendMsg->isEnabled(); }, 2000));
+    QVERIFY(!w.acDisconnect->isEnabled());
+    QVERIFY(!w.acDisconnectAll->isEnabled());
+    QVERIFY(!w.acRecvMsg->isEnabled());
+    // login and logout
+    w.applyLogin(true);
+    QVERIFY(w.mnAccounts->isEnabled() && w.mnSecurity->isEnabled());
+    QVERIFY(!w.acLogin->isEnabled() && w.acLogout->isEnabled());
+    QVERIFY(w.acNewBook->isEnabled() && !w.acDeleteBook->isEnabled() && w.acImportBook->isEnabled());
+    QVERIFY(!w.acAdminManage->isEnabled() && w.acServerLog->isEnabled());
+    QVERIFY(!w.acDisconnect->isEnabled());  // no client
+    msg::Script boxes;
+    boxes.answer(msg::Answer::Yes);
+    w.acLogout->trigger();
+    QCOMPARE(boxes.last(), QStringLiteral("是否确定要注销?"));
+    QVERIFY(!w.mnAccounts->isEnabled() && w.acLogin->isEnabled() && !w.acLogout->isEnabled());
+    QVERIFY(w.right(TfrmServerMain::NewBook));  // the flags stay after a logout
+}
+
+void TestServer::closeQuestion() {
+    msg::Script boxes;
+    boxes.answer(msg::Answer::Cancel);
+    srv_->window.show();
+    srv_->window.close();
+    QCOMPARE(boxes.last(), QStringLiteral("确定关闭服务器端吗？客户机将无法使用！"));
+    QVERIFY(srv_->window.isVisible());
+    auto a = client("ConnectLanA");
+    QVERIFY(waitRows(1));
+    QVERIFY(!a->next().isNull());
+    boxes.answer(msg::Answer::Cancel);
+    srv_->window.close();
+    QCOMPARE(boxes.last(), QStringLiteral("确定关闭服务器端吗？客户机将断开连接！"));
+    QVERIFY(srv_->window.isVisible());
+    QCOMPARE(srv_->rows(), 1);
+    boxes.answer(msg::Answer::Ok);
+    srv_->window.close();
+    QVERIFY(!srv_->window.isVisible());
+    QCOMPARE(a->next(), QStringLiteral("Disconnect"));
+    QCOMPARE(srv_->rows(), 0);
+}
+
+void TestServer::clientMessagesAreCollected() {
+    auto a = client("ConnectLanA");
+    QVERIFY(waitRows(1));
+    QCOMPARE(srv_->core.received(), QStringList{QString()});
+    a->send(protocol::clientMessage("A", "第一行\r\n第二行"));
+    QVERIFY(QTest::qWaitFor([&] { return srv_->core.received().size() == 8; }, 5000));
+    const QStringList r = srv_->core.received();
+    QVERIFY(r[1].startsWith("时间："));
+    QCOMPARE(r.mid(2), (QStringList{"来自：A", "内容：", "第一行", "第二行", QString(25, u'-'), " "}));
+}
+
+void TestServer::badInputNeverHurtsOthers() {
+    auto good = client("ConnectLanGOOD");
+    QVERIFY(!good->next().isNull());
+    // binary noise, unknown texts and a lone NUL change nothing
+    auto noisy = client();
+    noisy->sendBytes(QByteArray("\x00\xff\xfe\x81\x00garbage\x00\x00", 14));
+    noisy->send("OpenAccount");
+    noisy->send("Close");  // no row: nothing to delete
+    // a message that never ends is dropped with its connection
+    auto flood = client();
+    const QByteArray chunk(64 * 1024, 'C');
+    for (int i = 0; i < 20 && flood->socket.state() == QAbstractSocket::ConnectedState; ++i) {
+        flood->sendBytes(chunk);
+        QTest::qWait(5);
+    }
+    QVERIFY(flood->waitClosed());
+    // half a message from a peer that goes away is never acted on
+    auto half = client();
+    half->sendBytes(protocol::toGbk("ConnectLanHALF"));
+    half->socket.disconnectFromHost();
+    QTest::qWait(200);
+    QCOMPARE(srv_->rows(), 1);
+    auto later = client("ConnectLanLATER");
+    QVERIFY(!later->next().isNull());
+    QVERIFY(waitRows(2));
+    good->send("Close");
+    QVERIFY(waitRows(1));
+    QCOMPARE(srv_->cell(0, StateModel::User), QStringLiteral("LATER"));
+}
+
+void TestServer::processStartAndFailure() {
+    // the real program: a greeting answered over a real socket
+    test::ServerProcess proc(db_->name());
+    QVERIFY2(proc.start(), qPrintable(proc.errors()));
+    RawClient c;
+    QVERIFY(c.connectTo(proc.port()));
+    c.send("ConnectLanPROC");
+    QVERIFY(c.next().startsWith("Connect_"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return db_->connection().scalar("select count(*) from tState where lUser = 'PROC'").toInt() == 1; },
+        5000));
+    proc.stop();
+    // a system database that cannot be opened ends the process after the box
+    test::ServerProcess broken(QStringLiteral("no_such_database"));
+    QVERIFY(!broken.start(10000));
+    QVERIFY(broken.process().state() == QProcess::NotRunning || broken.process().waitForFinished(5000));
+    QVERIFY(broken.process().exitCode() != 0);
+    QVERIFY(broken.errors().contains("MSGBOX error: 获取数据失败！"));
+}
+
+QTEST_MAIN(TestServer)
+#include "tst_server.moc"

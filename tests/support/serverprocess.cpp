@@ -1,0 +1,65 @@
+#include "tests/support/serverprocess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "tests/support/testdb.h"
+
+namespace tessor::test {
+
+QString binDir() { return qEnvironmentVariable("TESSOR_BIN_DIR", QStringLiteral(".")); }
+
+ServerProcess::ServerProcess(const QString& systemDatabase, const QString& extraIni) {
+    const ConnectionParams p = clusterParams();
+    QFile f(iniPath());
+    if (f.open(QIODevice::WriteOnly)) {
+        const QString source = QStringLiteral("%1,%2").arg(p.host).arg(p.port);
+        f.write(QStringLiteral("[ConnetString]\nPassWord=%1\nUserId=%2\n[Lan]\nServerName=%3\n[Remote]\nServerName=%3\n"
+                               "[Server]\nPort=0\nSystemDatabase=%4\n")
+                    .arg(p.password, p.user, source, systemDatabase)
+                    .toUtf8());
+        f.write(extraIni.toUtf8());
+    }
+}
+
+ServerProcess::~ServerProcess() { stop(); }
+
+bool ServerProcess::start(int timeoutMs) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TESSOR_MSGBOX"), QStringLiteral("auto"));
+    process_.setProcessEnvironment(env);
+    process_.start(QDir(binDir()).filePath(QStringLiteral("Tessorsrv")), {QStringLiteral("--config"), iniPath()});
+    if (!process_.waitForStarted(timeoutMs)) return false;
+    static const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
+    QString out;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
+        process_.waitForReadyRead(100);
+        out += QString::fromUtf8(process_.readAllStandardOutput());
+        const auto m = listening.match(out);
+        if (m.hasMatch()) {
+            port_ = quint16(m.captured(1).toUInt());
+            return true;
+        }
+    }
+    return false;
+}
+
+void ServerProcess::stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(3000)) {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+}
+
+QString ServerProcess::errors() {
+    stderr_ += QString::fromUtf8(process_.readAllStandardError());
+    return stderr_;
+}
+
+}  // namespace tessor::test
