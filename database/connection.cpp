@@ -240,6 +240,14 @@ QString Connection::bind(const QString& sql, const QVariantMap& params) const {
     return out;
 }
 
+QStringList Connection::placeholderNames(const QString& sql) {
+    QStringList names;
+    scanPlaceholders(sql, false, [&](qsizetype, qsizetype, const QString& name) {
+        if (!names.contains(name, Qt::CaseInsensitive)) names << name;
+    });
+    return names;
+}
+
 QString Connection::bindPositional(const QString& sql, const QVariantList& params) const {
     QString out;
     qsizetype done = 0;
