@@ -803,7 +803,7 @@ void RecordSet::post() {
             throw DataError(QStringLiteral("“%1”不能为空").arg(f.def.displayLabel()));
     Row* row = view_[size_t(current_)];
     const bool inserting = state_ == Insert;
-    QVariantMap returned;
+    Returned returned;
     if (!cached_ && !inMemory_ && !updateTable_.isEmpty()) {
         for (;;) {
             try {
@@ -925,6 +925,15 @@ void RecordSet::remove() {
 const QStringList& RecordSet::tableColumns() {
     if (!tableColumnsRead_) {
         if (!connection_) throw DataError(QStringLiteral("数据集没有数据库连接"));
+        // the columns of a table do not change while the program runs
+        static QHash<QString, QStringList> known;
+        const QString key = connection_->params().host + u'/' + QString::number(connection_->params().port) + u'/' +
+                            connection_->database().toLower() + u'/' + updateTable_.toLower();
+        if (const auto it = known.constFind(key); it != known.cend()) {
+            tableColumns_ = *it;
+            tableColumnsRead_ = true;
+            return tableColumns_;
+        }
         QSqlQuery q = connection_->exec(
             QStringLiteral("select a.attname from pg_attribute a where a.attrelid = :t::regclass and a.attnum > 0 "
                            "and not a.attisdropped and a.attidentity <> 'a' and a.attgenerated = ''"),
@@ -932,6 +941,7 @@ const QStringList& RecordSet::tableColumns() {
         tableColumns_.clear();
         while (q.next()) tableColumns_ << q.value(0).toString().toLower();
         tableColumnsRead_ = true;
+        known.insert(key, tableColumns_);
     }
     return tableColumns_;
 }
@@ -954,15 +964,27 @@ QStringList RecordSet::writableColumns(const Row* row, const QVariantList& value
     return cols;
 }
 
-QVariantMap RecordSet::readReturned(QSqlQuery& q) {
-    QVariantMap m;
+QList<int> RecordSet::returnedColumns(const QSqlQuery& q) const {
+    QList<int> map;
     const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) m.insert(rec.fieldName(i).toLower(), q.value(i));
-    return m;
+    for (int i = 0; i < rec.count(); ++i) {
+        const int f = fieldIndex(rec.fieldName(i));
+        const bool data = f >= 0 && fields_[size_t(f)].def.kind == FieldKind::Data && fields_[size_t(f)].column >= 0;
+        map << (data ? fields_[size_t(f)].column : -1);
+    }
+    return map;
+}
+
+RecordSet::Returned RecordSet::readReturned(QSqlQuery& q, const QList<int>& columns) {
+    Returned r;
+    r.reserve(columns.size());
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i] >= 0) r.append({columns[i], q.value(i)});
+    return r;
 }
 
 void RecordSet::writeRow(const Row* row, const QVariantList& values, const QBitArray& assigned, bool inserting,
-                         QVariantMap* returned) {
+                         Returned* returned) {
     if (!connection_) throw DataError(QStringLiteral("数据集没有数据库连接"));
     QVariantMap params;
     const QStringList cols = writableColumns(row, values, assigned, inserting);
@@ -1001,7 +1023,7 @@ void RecordSet::writeRow(const Row* row, const QVariantList& values, const QBitA
     QSqlQuery q = connection_->exec(sql, params);
     if (!q.next())
         throw DataError(QStringLiteral("记录已被其他用户修改或删除，请刷新后重试"), QStringLiteral("40001"));
-    if (returned) *returned = readReturned(q);
+    if (returned) *returned = readReturned(q, returnedColumns(q));
 }
 
 void RecordSet::writeDelete(const Row* row) {
@@ -1022,13 +1044,8 @@ void RecordSet::writeDelete(const Row* row) {
         throw DataError(QStringLiteral("记录已被其他用户修改或删除，请刷新后重试"), QStringLiteral("40001"));
 }
 
-void RecordSet::mergeReturned(Row* row, const QVariantMap& returned) {
-    for (auto it = returned.cbegin(); it != returned.cend(); ++it) {
-        const int f = fieldIndex(it.key());
-        if (f < 0) continue;
-        const FieldInfo& info = fields_[size_t(f)];
-        if (info.def.kind == FieldKind::Data && info.column >= 0) row->values[info.column] = it.value();
-    }
+void RecordSet::mergeReturned(Row* row, const Returned& returned) {
+    for (const auto& [column, value] : returned) row->values[column] = value;
 }
 
 // Consecutive inserts with the same columns go as one statement; when it fails the
@@ -1037,26 +1054,26 @@ void RecordSet::insertBatch(const std::vector<Row*>& rows, const QStringList& co
     if (rows.empty()) return;
     if (rows.size() > 1 && !cols.isEmpty()) {
         for (const QString& c : cols) checkIdentifier(c);
-        QVariantMap params;
-        QStringList tuples;
-        int n = 0;
-        for (const Row* r : rows) {
-            QStringList holders;
-            for (const QString& c : cols) {
-                const QString p = QStringLiteral("p%1").arg(n++);
-                holders << u':' + p;
-                params.insert(p, r->values[fields_[size_t(fieldIndex(c))].column]);
+        QList<int> columns;
+        for (const QString& c : cols) columns << fields_[size_t(fieldIndex(c))].column;
+        QString sql = QStringLiteral("insert into %1 (%2) values ").arg(updateTable_, cols.join(QStringLiteral(", ")));
+        sql.reserve(sql.size() + qsizetype(rows.size()) * 16 * columns.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            sql += i ? QStringLiteral(", (") : QStringLiteral("(");
+            for (int k = 0; k < columns.size(); ++k) {
+                if (k) sql += QStringLiteral(", ");
+                sql += connection_->literal(rows[i]->values[columns[k]]);
             }
-            tuples << u'(' + holders.join(QStringLiteral(", ")) + u')';
+            sql += u')';
         }
-        const QString sql = QStringLiteral("insert into %1 (%2) values %3 returning *")
-                                .arg(updateTable_, cols.join(QStringLiteral(", ")), tuples.join(QStringLiteral(", ")));
+        sql += QStringLiteral(" returning *");
         Savepoint sp(*connection_);
         try {
-            QSqlQuery q = connection_->exec(sql, params);
+            QSqlQuery q = connection_->exec(sql);
+            const QList<int> map = returnedColumns(q);
             for (Row* r : rows) {
                 if (!q.next()) throw DataError(QStringLiteral("插入的记录未返回"));
-                r->returned = readReturned(q);
+                r->returned = readReturned(q, map);
             }
             sp.commit();
             return;

@@ -232,13 +232,15 @@ Q_SIGNALS:
     void fieldChanged(int field);  // a value of the current row was set
 
 private:
+    // values the database returned: (data column, value)
+    using Returned = QList<QPair<int, QVariant>>;
     struct Row {
         QVariantList values;    // data and calculated fields
         QVariantList original;  // data fields as read or last written
         QBitArray assigned;     // fields set since then
         UpdateStatus status = Unmodified;
         Bookmark id = 0;
-        QVariantMap returned;   // what an apply read back, until commitUpdates()
+        Returned returned;      // what an apply read back, until commitUpdates()
     };
     struct FieldInfo {
         FieldDef def;
@@ -263,14 +265,15 @@ private:
     void refreshFromMaster();
     // Writes one row; what the database returned goes to `returned`. Throws DbError.
     void writeRow(const Row* row, const QVariantList& values, const QBitArray& assigned, bool inserting,
-                  QVariantMap* returned);
+                  Returned* returned);
     void writeDelete(const Row* row);
     void insertBatch(const std::vector<Row*>& rows, const QStringList& columns, Row** failing);
     QStringList writableColumns(const Row* row, const QVariantList& values, const QBitArray& assigned,
                                 bool inserting);
     const QStringList& tableColumns();
-    void mergeReturned(Row* row, const QVariantMap& returned);
-    static QVariantMap readReturned(QSqlQuery& q);
+    void mergeReturned(Row* row, const Returned& returned);
+    QList<int> returnedColumns(const QSqlQuery& q) const;
+    static Returned readReturned(QSqlQuery& q, const QList<int>& columns);
     QString rowLabel(const Row* row) const;
     void beginReset();
     void endReset();
