@@ -93,14 +93,16 @@ create trigger t1_guard before insert or update on tBOM
 
 -- Every item below a product, once, with
 --   fQty    total quantity per unit of the product (sum over paths of the products of the
---           link quantities along each path), exact;
+--           link quantities along each path), exact, without trailing zeros;
 --   fLevel  the longest path from the product (1 = a direct component);
 --   fPaths  how many paths lead to it (its occurrences in the unfolded tree);
 --   fIsLeaf 1 when it has no BOM of its own.
 -- Kahn's algorithm over the reachable sub-graph: O(items + links). A cycle is an error.
+-- (The explosions turn JIT off: the planner's estimates for recursive queries are far too
+-- high, and compiling would take longer than the work.)
 create function fn_bom_explode(intprodid integer)
 returns table (fID integer, fQty numeric, fLevel integer, fPaths numeric, fIsLeaf smallint)
-language plpgsql stable as $$
+language plpgsql stable set jit = off as $$
 #variable_conflict use_column
 declare
   ids integer[];          -- item of each node; node 1 is the product
@@ -167,6 +169,7 @@ begin
   while head < tail loop
     u := queue[head];
     head := head + 1;
+    tot[u] := trim_scale(tot[u]);  -- final now; keeps the scale from growing with the depth
     for k in outstart[u] .. outstart[u] + outcount[u] - 1 loop
       v := eto[k];
       tot[v] := tot[v] + tot[u] * eqty[k];
@@ -217,7 +220,7 @@ create function pBOMViewList(intprodid integer)
 returns table (fNodeID integer, fParentNodeID integer, fParentID integer, fPartID integer,
                name varchar(101), fQty numeric(10,2), fTotalQty numeric, fLevel integer,
                fBOMID integer)
-language plpgsql stable as $$
+language plpgsql stable set jit = off as $$
 #variable_conflict use_column
 declare
   nodes numeric;
@@ -232,7 +235,7 @@ begin
       select array[]::integer[], 0, p.fID, null::numeric(10,2), 1::numeric, 0, null::integer
         from tProduct p where p.fID = intprodid
       union all
-      select t.path || b.fID, b.fParentID, b.fPartID, b.fQty, t.tq * b.fQty, t.lv + 1, b.fID
+      select t.path || b.fID, b.fParentID, b.fPartID, b.fQty, trim_scale(t.tq * b.fQty), t.lv + 1, b.fID
         from t join tBOM b on b.fParentID = t.part),
     numbered as (
       select t.*, (row_number() over (order by t.path))::integer as nid from t)
@@ -255,7 +258,7 @@ returns table (PID integer,
                CID integer, CQty numeric(10,2), DID integer, DQty numeric(10,2),
                EID integer, EQty numeric(10,2), FID integer, FQty numeric(10,2),
                GID integer, GQty numeric(10,2), HID integer, HQty numeric(10,2))
-language plpgsql stable as $$
+language plpgsql stable set jit = off as $$
 #variable_conflict use_column
 declare
   depth integer;
