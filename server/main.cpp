@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "protocol/product.h"
+#include "server/admin/servermenus.h"
 #include "server/session/servercore.h"
 #include "server/session/tdmserver.h"
 #include "server/session/tfrmservermain.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
     TdmServer dm(ServerSettings::load(ini));
     ServerCore core(dm);
     TfrmServerMain window(core);
+    new ServerMenus(core, window);  // owned by the window
     if (!core.startUp(&window)) return 1;
     if (core.sessions().isListening()) {
         printf("Tessorsrv listening on port %u\n", core.sessions().port());

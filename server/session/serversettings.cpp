@@ -18,6 +18,9 @@ ServerSettings ServerSettings::load(const QString& iniPath) {
     const uint port = ini.value(QStringLiteral("Server"), QStringLiteral("Port")).toUInt(&ok);
     if (ok && port <= 65535) s.port = quint16(port);
     s.systemDatabase = ini.value(QStringLiteral("Server"), QStringLiteral("SystemDatabase"), s.systemDatabase);
+    s.templateDatabase = ini.value(QStringLiteral("Server"), QStringLiteral("TemplateDatabase"), s.templateDatabase);
+    s.pgBinDir = ini.value(QStringLiteral("Server"), QStringLiteral("PgBinDir"), s.pgBinDir);
+    s.messageFolder = ini.value(QStringLiteral("Server"), QStringLiteral("MessageFolder"), s.messageFolder);
     return s;
 }
 

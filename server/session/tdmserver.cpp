@@ -33,6 +33,7 @@ void TdmServer::reloadState() {
 void TdmServer::reloadAccounts() {
     QSqlQuery q = sys_.exec(QStringLiteral("select * from tAccount order by aId"));
     accounts_ = ResultTable::read(q);
+    Q_EMIT accountsChanged();
 }
 
 void TdmServer::addClient(const QString& ip, const QString& host, int port, const QDateTime& inTime) {

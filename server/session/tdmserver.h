@@ -40,12 +40,21 @@ public:
     const ResultTable& accounts() const { return accounts_; }
     void reloadAccounts();
 
+    // The logged-in administrator's sID (0 before the first login); kept after a
+    // logout. No password is kept: checks ask the database.
+    int adminId() const { return adminId_; }
+    void setAdminId(int id) { adminId_ = id; }
+
+Q_SIGNALS:
+    void accountsChanged();
+
 private:
     ServerSettings settings_;
     Connection sys_;
     StateModel state_;
     UsageModel usage_;
     ResultTable accounts_;
+    int adminId_ = 0;
 };
 
 }  // namespace tessor::server

@@ -78,6 +78,7 @@ TfrmServerMain::TfrmServerMain(ServerCore& core, QWidget* parent) : QMainWindow(
     acNewBook = action(QStringLiteral("新建..."));
     acDeleteBook = action(QStringLiteral("删除..."));
     acImportBook = action(QStringLiteral("引入..."));
+    acBackupBook = action(QStringLiteral("备份..."));
     acServerLog = action(QStringLiteral("登录日志"));
     acAdminManage = action(QStringLiteral("操作员..."));
     acChangePwd = action(QStringLiteral("修改密码"));
@@ -93,7 +94,7 @@ TfrmServerMain::TfrmServerMain(ServerCore& core, QWidget* parent) : QMainWindow(
     system->addSeparator();
     system->addAction(acExit);
     mnAccounts = menuBar()->addMenu(QStringLiteral("帐套管理"));
-    mnAccounts->addActions({acNewBook, acDeleteBook, acImportBook});
+    mnAccounts->addActions({acNewBook, acDeleteBook, acImportBook, acBackupBook});
     mnAccounts->addSeparator();
     mnAccounts->addAction(acServerLog);
     mnAccounts->setEnabled(false);
@@ -154,6 +155,7 @@ void TfrmServerMain::applyLogin(bool loggedIn) {
     acNewBook->setEnabled(rights_[NewBook]);
     acDeleteBook->setEnabled(rights_[DeleteBook]);
     acImportBook->setEnabled(rights_[ImportBook]);
+    acBackupBook->setEnabled(rights_[ImportBook]);  // a backup is what an import reads
     acAdminManage->setEnabled(rights_[ManageAdmins]);
     acServerLog->setEnabled(rights_[ReadLog]);
     const bool can = core_.dm().state()->rowCount() > 0 && rights_[ControlClients];

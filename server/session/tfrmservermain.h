@@ -32,7 +32,7 @@ public:
     int selectedClientRow() const;
 
     QAction *acLogin, *acLogout, *acDisconnect, *acDisconnectAll, *acExit;
-    QAction *acNewBook, *acDeleteBook, *acImportBook, *acServerLog;
+    QAction *acNewBook, *acDeleteBook, *acImportBook, *acBackupBook, *acServerLog;
     QAction *acAdminManage, *acChangePwd;
     QAction *acSendMsg, *acRecvMsg;
     QAction *acHelp, *acAbout;

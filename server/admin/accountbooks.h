@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tessor {
+class Connection;
+}
+
+namespace tessor::server {
+
+class TdmServer;
+class PgTool;
+
+struct NewAccountBook {
+    QString name;
+    QString folder;  // where the book's backups go by default
+    QString database;
+    QString company;
+    QString currency;
+    QString admin;     // name of the book's administrator user
+    QString password;  // stored hashed in the book only
+};
+
+struct ImportedAccountBook {
+    QString file;  // a backup written by backup()
+    QString name;
+    QString database;
+    QString company;
+    QString importer;
+};
+
+// Creating, importing, backing up and deleting account books. The system database's
+// functions check names and keep tAccount; this class does what cannot run in a
+// function (CREATE/DROP DATABASE, pg_dump, pg_restore) and leaves nothing half made:
+// a database it made for a create or import that then fails is dropped again.
+// Every failure is a DbError whose message() the dialogs show.
+class AccountBooks {
+public:
+    explicit AccountBooks(TdmServer& dm);
+
+    // A plain identifier, not a system database: the name folded to lower case.
+    QString checkDatabaseName(const QString& name);
+    bool nameTaken(const QString& name);
+    bool databaseExists(const QString& database);  // spIsExistsDbName
+
+    int create(const NewAccountBook& book, QWidget* progressParent = nullptr);
+    int importFile(const ImportedAccountBook& book, QWidget* progressParent = nullptr);
+    void backup(int accountId, const QString& file, QWidget* progressParent = nullptr);
+    // Refused while a client has the book open. The tAccount row is deleted in a
+    // transaction that commits only after the database is dropped, so a failure
+    // leaves both in place.
+    void remove(int accountId);
+
+    // Messages of the failures the dialogs name.
+    static QString badBackupText();
+    static QString inUseText(const QString& name);
+
+private:
+    struct Row {
+        int id = 0;
+        QString name;
+        QString database;
+    };
+    Row row(int accountId);
+    PgTool tool();
+    void createDatabase(const QString& database, const QString& templ);
+    void dropDatabase(Connection& connection, const QString& database);
+    void dropQuietly(const QString& database);
+    void setUpBook(const QString& database, const NewAccountBook& book);
+
+    TdmServer& dm_;
+};
+
+}  // namespace tessor::server

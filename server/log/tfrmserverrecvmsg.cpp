@@ -1,0 +1,78 @@
+#include "server/log/tfrmserverrecvmsg.h"
+
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "server/admin/filechooser.h"
+#include "server/log/messagelist.h"
+#include "server/session/servercore.h"
+#include "widgets/msgbox.h"
+
+namespace tessor::server {
+
+TfrmServerRecvMsg::TfrmServerRecvMsg(ServerCore& core, QWidget* parent) : TfrmServerBase(parent), core_(core) {
+    setWindowTitle(QStringLiteral("消息接收"));
+    resize(460, 400);
+    edList = new QPlainTextEdit;
+    edList->setReadOnly(true);
+    edList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* box = new QGroupBox(QStringLiteral("客户端消息接收列表"));
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->addWidget(edList);
+    btClose = new QPushButton(QStringLiteral("关闭"));
+    btOpen = new QPushButton(QStringLiteral("打开列表"));
+    btSave = new QPushButton(QStringLiteral("保存消息"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btOpen);
+    buttons->addWidget(btSave);
+    buttons->addStretch();
+    buttons->addWidget(btClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(box, 1);
+    layout->addLayout(buttons);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btOpen, &QPushButton::clicked, this, &TfrmServerRecvMsg::openList);
+    connect(btSave, &QPushButton::clicked, this, &TfrmServerRecvMsg::saveList);
+    connect(&core_, &ServerCore::receivedChanged, this, &TfrmServerRecvMsg::refresh);
+    refresh();
+}
+
+void TfrmServerRecvMsg::refresh() {
+    edList->setPlainText(core_.received().join(u'\n'));
+    edList->verticalScrollBar()->setValue(edList->verticalScrollBar()->maximum());
+}
+
+void TfrmServerRecvMsg::openList() {
+    if (!msg::yesNo(this, QStringLiteral("此操做将清空当前信息，是否已保存？"))) return;
+    const QString path = files::openFile(this, QStringLiteral("打开列表"), messageFolder(core_.dm().settings()),
+                                         QStringLiteral("*.log (*.log)"));
+    if (path.isEmpty()) return;
+    QStringList lines;
+    QString error;
+    if (!loadMessageList(path, &lines, &error)) {
+        msg::error(this, error);
+        return;
+    }
+    core_.setReceived(lines);
+}
+
+void TfrmServerRecvMsg::saveList() {
+    QString error;
+    const QString path =
+        saveMessageList(core_.received(), messageFolder(core_.dm().settings()), QDateTime::currentDateTime(), &error);
+    if (path.isEmpty()) {
+        msg::error(this, error);
+        return;
+    }
+    lastSaved_ = path;
+    msg::information(this, QStringLiteral("保存完毕!"));
+}
+
+}  // namespace tessor::server

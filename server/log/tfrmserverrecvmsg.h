@@ -1,0 +1,34 @@
+#pragma once
+
+#include "server/admin/tfrmserverbase.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tessor::server {
+
+class ServerCore;
+
+// "消息接收": the messages clients have sent, kept while the server runs; lists are
+// saved to and opened from the message folder. Kept and reused.
+class TfrmServerRecvMsg : public TfrmServerBase {
+    Q_OBJECT
+public:
+    explicit TfrmServerRecvMsg(ServerCore& core, QWidget* parent = nullptr);
+
+    QPlainTextEdit* edList;
+    QPushButton *btClose, *btOpen, *btSave;
+    QString lastSaved() const { return lastSaved_; }
+
+public Q_SLOTS:
+    void openList();
+    void saveList();
+
+private:
+    void refresh();
+
+    ServerCore& core_;
+    QString lastSaved_;
+};
+
+}  // namespace tessor::server
