@@ -224,6 +224,12 @@ void TestCataloguesSql::requiredAndUnique_data() {
     QTest::newRow("unit name taken") << "insert into tUnits (fName) values ('米')" << "单位名称重复，请重新输入";
     QTest::newRow("customer product without product")
         << "insert into tProductOUT (fCode, fName) values ('C-X', '客户产品')" << "产品内部ID不能为空，请重新输入！";
+    QTest::newRow("customer product with product 0")
+        << "insert into tProductOUT (fCode, fName, fProdIDIN) values ('C-X', '客户产品', 0)"
+        << "产品内部ID不能为空，请重新输入！";
+    QTest::newRow("employee without department")
+        << "insert into tEmployee (fCode, fName, fDeptID, fTypeID, fSex) values ('E78', '李四', 0, 1, '女')"
+        << "所属部门不能为空，请重新输入！";
     QTest::newRow("currency without rate")
         << "insert into tMoney (fMoney) values ('美元')" << "税率不能为空，请重新输入！";
     QTest::newRow("fee without name") << "insert into tFee (fNotes) values ('x')" << "费用名称不能为空，请重新输入！";

@@ -20,7 +20,7 @@ language sql immutable parallel safe as $$
 $$;
 
 -- Required fields. Arguments: pairs of (column in lower case, message). Blank text is
--- missing, and so is 0 in a column whose name ends in "id" (nothing chosen).
+-- missing; so is 0 in a column written "#column" (a reference where 0 means nothing chosen).
 create function fn_require() returns trigger
 language plpgsql as $$
 declare
@@ -29,8 +29,8 @@ declare
   i integer := 0;
 begin
   while i + 1 < TG_NARGS loop
-    v := nullif(btrim(j ->> TG_ARGV[i]), '');
-    if v is null or (v = '0' and TG_ARGV[i] like '%id') then
+    v := nullif(btrim(j ->> ltrim(TG_ARGV[i], '#')), '');
+    if v is null or (v = '0' and TG_ARGV[i] like '#%') then
       raise exception '%', TG_ARGV[i + 1] using errcode = '23502';
     end if;
     i := i + 2;
@@ -300,8 +300,8 @@ create trigger t1_required before insert or update on tEmployee
   for each row execute function fn_require(
     'fcode', '职员代码不能为空，请重新输入！',
     'fname', '职员名称不能为空，请重新输入！',
-    'ftypeid', '员工类别不能为空，请重新输入！',
-    'fdeptid', '所属部门不能为空，请重新输入！',
+    '#ftypeid', '员工类别不能为空，请重新输入！',
+    '#fdeptid', '所属部门不能为空，请重新输入！',
     'fsex', '员工性别不能为空，请重新输入！');
 create trigger t2_unique before insert or update of fCode on tEmployee
   for each row execute function fn_unique('fcode', '员工编码重复，请重新输入');

@@ -70,7 +70,7 @@ create trigger t1_required before insert or update on tProduct
   for each row execute function fn_require(
     'fcode', '产品编号不能为空，请重新输入！',
     'fname', '产品名称不能为空，请重新输入！',
-    'ftypeid', '产品类别编号不能为空，请重新输入！',
+    '#ftypeid', '产品类别编号不能为空，请重新输入！',
     'funitsname', '计量单位不能为空，请重新输入！',
     'fstatus', '状态不能为空，请重新输入！',
     'fispackage', '是否组装不能为空，请重新输入！');

@@ -142,7 +142,7 @@ create trigger t1_required before insert or update on tProvider
   for each row execute function fn_require(
     'fcode', '供应商编号不能为空，请重新输入！',
     'fname', '供应商名称不能为空，请重新输入！',
-    'ftypeid', '供应商类别不能为空，请重新输入！');
+    '#ftypeid', '供应商类别不能为空，请重新输入！');
 create trigger t2_unique before insert or update of fCode on tProvider
   for each row execute function fn_unique('fcode', '供应商编码重复，请重新输入');
 create trigger t4_sync before insert or update on tProvider

@@ -321,7 +321,7 @@ create trigger t1_required before insert or update on tProductOUT
   for each row execute function fn_require(
     'fcode', '客户产品编号不能为空，请重新输入！',
     'fname', '客户产品名称不能为空，请重新输入！',
-    'fprodidin', '产品内部ID不能为空，请重新输入！');
+    '#fprodidin', '产品内部ID不能为空，请重新输入！');
 create trigger t2_unique before insert or update of fCode on tProductOUT
   for each row execute function fn_unique('fcode', '客户产品编码重复，请重新输入');
 create trigger t9_in_use before delete on tProductOUT
