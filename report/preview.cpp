@@ -249,6 +249,10 @@ bool print(const Document& document, QWidget* parent, bool dialog) {
         pd.setMinMax(1, document.pageCount());
         if (pd.exec() != QDialog::Accepted) return false;
     }
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty()) {
+        msg::error(parent, QStringLiteral("打印失败！\r\n没有可用的打印机。"));
+        return false;
+    }
     QString error;
     bool ok;
     {

@@ -84,6 +84,7 @@ struct Frame {
     bool body = false;  // inside its rows: the column header repeats on new pages
     QList<int> groupBegin, groupEnd;
     QList<bool> groupActive;
+    int instance = 0;  // tells one printing of a linked section from the next
 
     int currentRow() const {
         if (pos >= 0 && pos < rows.size()) return rows[pos];
@@ -140,6 +141,7 @@ public:
         top.holder = rep_.dataPtr();
         top.src = top.holder.get();
         for (int i = 0; top.src && i < top.src->rowCount(); ++i) top.rows << i;
+        if (!top.src) top.rows << -1;  // a report without data prints its detail band once
         frames_.push_back(top);
         startPage();
         printSection(0);
@@ -195,6 +197,14 @@ public:
         if (!perRow && (!src || !src->hasField(field))) {
             warn(QStringLiteral("未知字段：%1").arg(field));
             return agg == Agg::Sum ? QVariant(QStringLiteral("0")) : QVariant();
+        }
+        if (scope.kind == Scope::Running && !perRow) {
+            // Running totals grow row by row: keep them instead of adding up from the start each time.
+            const Frame& F = frames_[frame];
+            Running& run = running_[{F.instance, field.toLower()}];
+            if (run.pos > F.pos) run = Running();
+            for (; run.pos < F.pos; ++run.pos) run.acc.add(src->value(F.rows[run.pos + 1], field));
+            return run.acc.result(agg);
         }
         Acc acc;
         for (int r : rows) acc.add(perRow ? (*perRow)(EngineContext(this, frame, scope, r)) : src->value(r, field));
@@ -514,6 +524,7 @@ private:
     Frame childFrame(const Section& child, int master) {
         Frame F;
         F.sec = &child;
+        F.instance = ++instances_;
         const Section::Link& link = child.link();
         if (link.rows) {
             F.holder = link.rows(EngineContext(this, master, {Scope::All, 0}));
@@ -753,6 +764,12 @@ private:
     QHash<QString, FontInfo> fonts_;
     std::map<const Section*, QHash<QString, QList<int>>> linkIndex_;
     mutable QSet<QString> warned_;
+    struct Running {
+        int pos = -1;
+        Acc acc;
+    };
+    mutable std::map<std::pair<int, QString>, Running> running_;
+    int instances_ = 0;
 };
 
 QVariant EngineContext::value(const QString& field) const { return e_->lookup(frame_, field, fixedRow_); }

@@ -175,6 +175,10 @@ Section& Section::subDetail(std::shared_ptr<const DataSource> detail, const QStr
     return *children_.back();
 }
 
+Section& Section::subDetail(const ResultTable& detail, const QString& masterKey, const QString& detailKey) {
+    return subDetail(std::make_shared<ResultTableSource>(detail), masterKey, detailKey);
+}
+
 Section& Section::subDetail(DetailFn rows) {
     auto child = std::make_unique<Section>();
     child->link_.rows = std::move(rows);
@@ -183,6 +187,10 @@ Section& Section::subDetail(DetailFn rows) {
 }
 
 CrossTable& Section::crossTable(const DataSource& source) { return crossTable(borrow(source)); }
+
+CrossTable& Section::crossTable(const ResultTable& table) {
+    return crossTable(std::make_shared<ResultTableSource>(table));
+}
 
 CrossTable& Section::crossTable(std::shared_ptr<const DataSource> source) {
     crossTables_.push_back(std::make_unique<CrossTable>(std::move(source)));

@@ -221,6 +221,7 @@ public:
     // Master-detail: the rows of detail whose detailKey equals this row's masterKey.
     Section& subDetail(const DataSource& detail, const QString& masterKey, const QString& detailKey);
     Section& subDetail(std::shared_ptr<const DataSource> detail, const QString& masterKey, const QString& detailKey);
+    Section& subDetail(const ResultTable& detail, const QString& masterKey, const QString& detailKey);  // copied
     // Or any rows the callback finds for the master row (it must not move a cursor either).
     using DetailFn = std::function<std::shared_ptr<const DataSource>(const Context& master)>;
     Section& subDetail(DetailFn rows);
@@ -228,6 +229,7 @@ public:
     // A cross table printed after this section's rows, before its summary.
     CrossTable& crossTable(const DataSource& source);
     CrossTable& crossTable(std::shared_ptr<const DataSource> source);
+    CrossTable& crossTable(const ResultTable& table);  // copied
 
     // Print the column header and summary when there are no rows (default on).
     Section& setPrintWhenEmpty(bool on) { printWhenEmpty_ = on; return *this; }

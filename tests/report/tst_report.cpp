@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QPrinter>
 #include <QProcess>
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void growingMemoPushesItemsDown();
     void crossTable();
     void crossTableAcrossSheets();
+    void documentsAppendAndReportsWithoutData();
+    void imagesAndLines();
     void printingKeepsCursor();
     void warnings();
     void previewNavigatesAndExports();
@@ -429,12 +432,14 @@ void TestReport::growingMemoPushesItemsDown() {
 }
 
 void TestReport::crossTable() {
-    MemoryTable work({"fResName", "fNum", "fDate", "fHours", "fQty"});
-    work.addRow({"裁床", 2, QDate(2024, 5, 2), 8, 100})
-        .addRow({"裁床", 2, QDate(2024, 5, 1), 6, 80})
-        .addRow({"平车", 10, QDate(2024, 5, 1), 7.5, 60})
-        .addRow({"裁床", 2, QDate(2024, 5, 1), 2, 20})
-        .addRow({"平车", 10, QDate(2024, 5, 3), 4, 30});
+    // as a query returns it: PostgreSQL folds the column names to lower case
+    ResultTable work;
+    work.columns = QStringList{"fresname", "fnum", "fdate", "fhours", "fqty"};
+    work.rows = {{"裁床", 2, QDate(2024, 5, 2), 8, 100},
+                 {"裁床", 2, QDate(2024, 5, 1), 6, 80},
+                 {"平车", 10, QDate(2024, 5, 1), 7.5, 60},
+                 {"裁床", 2, QDate(2024, 5, 1), 2, 20},
+                 {"平车", 10, QDate(2024, 5, 3), 4, 30}};
     Report r;
     r.setPage(Paper::A3, Orientation::Landscape);
     r.band(Band::Title, 10).text(0, 0, 400, 8, QStringLiteral("资 源 负 荷 表"), Align::Center).size(14);
@@ -461,11 +466,11 @@ void TestReport::crossTable() {
 
 void TestReport::crossTableAcrossSheets() {
     MemoryTable progress({"fCode", "fName", "fProcess", "fQty"});
-    const QStringList products = {"P-01", "P-02", "P-03"};
+    const int products = 50;
     for (int p = 0; p < 12; ++p)
-        for (int k = 0; k < products.size(); ++k)
-            progress.addRow({products[k], QStringLiteral("产品%1").arg(k + 1), QStringLiteral("工序%1").arg(p + 1, 2, 10, QChar(u'0')),
-                             (k + 1) * 10 + p});
+        for (int k = 1; k <= products; ++k)
+            progress.addRow({QStringLiteral("P-%1").arg(k, 2, 10, QChar(u'0')), QStringLiteral("产品%1").arg(k),
+                             QStringLiteral("工序%1").arg(p + 1, 2, 10, QChar(u'0')), k * 10 + p});
     Report r;
     r.setPage(Paper::A4, Orientation::Portrait, 10);
     r.band(Band::PageHeader, 10).text(0, 0, 190, 8, QStringLiteral("生 产 进 度 表"), Align::Center);
@@ -475,24 +480,99 @@ void TestReport::crossTableAcrossSheets() {
         .rowKey(QStringLiteral("fName"), QStringLiteral("产品名称"), 25)
         .columnKey(QStringLiteral("fProcess"))
         .value(QStringLiteral("fQty"), QStringLiteral("累计"), 20);
-    // 190 - 47 = 143 mm across: seven processes a sheet, then five and the totals column
+    // Across: 190 - 47 = 143 mm holds seven processes; the other five and the totals go on a
+    // second sheet. Down: (297 - 20 - 10 - 8) / 6 = 43 rows a page, heading included, so the
+    // 50 products and the totals row take two pages per sheet.
     const QStringList pages = pdfPages(pdf(r, QStringLiteral("crosswide")));
-    QCOMPARE(pages.size(), 2);
+    QCOMPARE(pages.size(), 4);
+    const QStringList sheet1 = {"工序01", "工序02", "工序03", "工序04", "工序05", "工序06", "工序07"};
+    const QStringList sheet2 = {"工序08", "工序09", "工序10", "工序11", "工序12", "合计"};
     for (int i = 0; i < pages.size(); ++i) {
         const QStringList lines = linesOf(pages[i]);
         QVERIFY(lineWith(lines, {"生产进度表"}) >= 0);
-        QVERIFY(lineWith(lines, {QStringLiteral("第%1页共2页").arg(i + 1)}) >= 0);
-        QVERIFY2(lineWith(lines, {"产品代码", "产品名称"}) >= 0, qPrintable(pages[i]));
-        for (int k = 0; k < products.size(); ++k) QVERIFY(lineWith(lines, {products[k], QStringLiteral("产品%1").arg(k + 1)}) >= 0);
+        QVERIFY(lineWith(lines, {QStringLiteral("第%1页共4页").arg(i + 1)}) >= 0);
+        QVERIFY2(lineWith(lines, QStringList{"产品代码", "产品名称"} + (i < 2 ? sheet1 : sheet2)) >= 0, qPrintable(pages[i]));
+        QCOMPARE(lineWith(lines, {i < 2 ? "工序08" : "工序07"}), -1);
     }
-    const QStringList first = linesOf(pages[0]), second = linesOf(pages[1]);
-    QVERIFY(lineWith(first, {"产品代码", "产品名称", "工序01", "工序02", "工序03", "工序04", "工序05", "工序06", "工序07"}) >= 0);
-    QCOMPARE(lineWith(first, {"工序08"}), -1);
-    QVERIFY(lineWith(second, {"产品代码", "产品名称", "工序08", "工序09", "工序10", "工序11", "工序12", "合计"}) >= 0);
-    // P-02: 20..31 → process 8..12 are 27..31, total 306
-    QVERIFY2(lineWith(second, {"P-02", "产品2", "27", "28", "29", "30", "31", "306"}) >= 0, qPrintable(pages[1]));
-    // column totals: process 1 is 10 + 20 + 30
-    QVERIFY(lineWith(first, {"合计", "60", "63", "66"}) >= 0);
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        const QStringList lines = linesOf(pages[2 * sheet] + pages[2 * sheet + 1]);
+        for (int k = 1; k <= products; ++k)  // every row heading on every sheet
+            QVERIFY(lineWith(lines, {QStringLiteral("P-%1").arg(k, 2, 10, QChar(u'0')), QStringLiteral("产品%1").arg(k)}) >= 0);
+        QCOMPARE(pages[2 * sheet].count(QStringLiteral("合计")) - (sheet == 1 ? 1 : 0), 0);  // totals row at the end only
+    }
+    // P-02: 20..31 → processes 8..12 are 27..31, total 306
+    QVERIFY(lineWith(linesOf(pages[2]), {"P-02", "产品2", "27", "28", "29", "30", "31", "306"}) >= 0);
+    // column totals: process 1 is 10 + 20 + ... + 500
+    QVERIFY(lineWith(linesOf(pages[1]), {"合计", "12750", "12800", "12850"}) >= 0);
+    QVERIFY(lineWith(linesOf(pages[3]), {"合计", "13100", "13150", "13200", "13250", "13300", "156300"}) >= 0);
+}
+
+void TestReport::documentsAppendAndReportsWithoutData() {
+    Report contract;
+    contract.setParam(QStringLiteral("fNO"), QStringLiteral("HT-2024-001"));
+    contract.setParam(QStringLiteral("fDate"), QDate(2024, 6, 8));
+    contract.band(Band::Title, 12).text(0, 0, 197, 10, QStringLiteral("合  同  书"), Align::Center).size(18);
+    auto& d = contract.band(Band::Detail, 8);  // no data source: the detail band prints once
+    d.text(0, 0, 25, 6, QStringLiteral("合同编号:"));
+    d.field(25, 0, 50, 6, QStringLiteral("fNO"));
+    d.text(100, 0, 25, 6, QStringLiteral("签订时间："));
+    d.field(125, 0, 50, 6, QStringLiteral("fDate")).format(QStringLiteral("yyyy年mm月dd日"));
+    contract.band(Band::PageFooter, 8).pageNumber(0, 1, 197, 5);
+
+    MemoryTable log = logTable(100);
+    Report list;
+    buildLogReport(list, log);
+    Document doc = render(list);
+    const Document first = doc;
+    doc.append(render(contract));
+    QCOMPARE(first.pageCount(), 4);  // copies made before are not changed
+    QCOMPARE(doc.pageCount(), 5);
+    QCOMPARE(doc.pageSize(4), QSizeF(210, 297));
+    const QStringList pages = pdfPages(pdf(doc, QStringLiteral("appended")));
+    QCOMPARE(pages.size(), 5);
+    QVERIFY(lineWith(linesOf(pages[3]), {"第4页共4页"}) >= 0);
+    const QStringList last = linesOf(pages[4]);
+    QVERIFY(lineWith(last, {"第1页共1页"}) >= 0);
+    QCOMPARE(pages[4].count(QStringLiteral("HT-2024-001")), 1);
+    QVERIFY2(lineWith(last, {"合同编号:HT-2024-001", "签订时间：2024年06月08日"}) >= 0, qPrintable(pages[4]));
+}
+
+void TestReport::imagesAndLines() {
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    MemoryTable products({"fCode", "fPicture"});
+    products.addRow({"P01", png}).addRow({"P02", QVariant()});
+    QImage logo(10, 10, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+
+    Report r;
+    r.setData(products);
+    r.band(Band::Title, 12).image(0, 0, 30, 10, logo);
+    auto& d = r.band(Band::Detail, 22);
+    d.field(0, 0, 20, 5, QStringLiteral("fCode"));
+    d.imageField(30, 0, 40, 20, QStringLiteral("fPicture"));
+    d.line(0, 21, 100, 21).pen(0.5);
+    const Document doc = render(r);
+    int images = 0, lines = 0;
+    for (const Op& op : doc.data().pages[0].ops) {
+        if (op.kind == Op::Kind::Image) ++images;
+        if (op.kind == Op::Kind::Line) {
+            ++lines;
+            QCOMPARE(op.p1.x(), 6.35);
+            QCOMPARE(op.p2.x(), 106.35);
+            QCOMPARE(op.pen, 0.5);
+        }
+    }
+    QCOMPARE(images, 2);  // the logo and P01's picture; P02 has none
+    QCOMPARE(lines, 2);
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf(doc, QStringLiteral("images"))});
+    QVERIFY(list.waitForFinished());
+    QCOMPARE(QString::fromUtf8(list.readAllStandardOutput()).trimmed().split(u'\n').size(), 2 + 2);  // two heading lines
 }
 
 void TestReport::printingKeepsCursor() {
