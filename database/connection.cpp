@@ -134,11 +134,13 @@ namespace {
 bool identStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool identChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
-// Calls `placeholder(start, length, name)` for each :name (or each ? when `positional`)
+enum class Mark { Named, Positional, Semicolon };
+
+// Calls `found(start, length, name)` for each :name, each ?, or each ; (by `mark`)
 // outside literals, quoted names, comments and dollar-quoted bodies; "::" casts are no
 // placeholders.
 template <typename F>
-void scanPlaceholders(const QString& sql, bool positional, F placeholder) {
+void scan(const QString& sql, Mark mark, F found) {
     const qsizetype n = sql.size();
     qsizetype i = 0;
     while (i < n) {
@@ -186,13 +188,14 @@ void scanPlaceholders(const QString& sql, bool positional, F placeholder) {
             } else {
                 i = j;
             }
-        } else if (!positional && c == u':' && i + 1 < n && identStart(sql[i + 1]) && (i == 0 || sql[i - 1] != u':')) {
+        } else if (mark == Mark::Named && c == u':' && i + 1 < n && identStart(sql[i + 1]) &&
+                   (i == 0 || sql[i - 1] != u':')) {
             qsizetype j = i + 1;
             while (j < n && identChar(sql[j])) ++j;
-            placeholder(i, j - i, sql.mid(i + 1, j - i - 1));
+            found(i, j - i, sql.mid(i + 1, j - i - 1));
             i = j;
-        } else if (positional && c == u'?') {
-            placeholder(i, 1, QString());
+        } else if ((mark == Mark::Positional && c == u'?') || (mark == Mark::Semicolon && c == u';')) {
+            found(i, 1, QString());
             ++i;
         } else {
             ++i;
@@ -218,7 +221,7 @@ QString Connection::bind(const QString& sql, const QVariantMap& params) const {
     QString out;
     out.reserve(sql.size() + 16 * params.size());
     qsizetype done = 0;
-    scanPlaceholders(sql, false, [&](qsizetype at, qsizetype length, const QString& name) {
+    scan(sql, Mark::Named, [&](qsizetype at, qsizetype length, const QString& name) {
         auto it = params.constFind(name);
         if (it == params.cend()) it = params.constFind(u':' + name);
         if (it == params.cend()) {
@@ -242,17 +245,32 @@ QString Connection::bind(const QString& sql, const QVariantMap& params) const {
 
 QStringList Connection::placeholderNames(const QString& sql) {
     QStringList names;
-    scanPlaceholders(sql, false, [&](qsizetype, qsizetype, const QString& name) {
+    scan(sql, Mark::Named, [&](qsizetype, qsizetype, const QString& name) {
         if (!names.contains(name, Qt::CaseInsensitive)) names << name;
     });
     return names;
+}
+
+QStringList Connection::splitStatements(const QString& sql) {
+    QStringList statements;
+    qsizetype start = 0;
+    auto add = [&](qsizetype end) {
+        const QString stmt = sql.mid(start, end - start).trimmed();
+        if (!stmt.isEmpty()) statements << stmt;
+    };
+    scan(sql, Mark::Semicolon, [&](qsizetype at, qsizetype, const QString&) {
+        add(at);
+        start = at + 1;
+    });
+    add(sql.size());
+    return statements;
 }
 
 QString Connection::bindPositional(const QString& sql, const QVariantList& params) const {
     QString out;
     qsizetype done = 0;
     qsizetype next = 0;
-    scanPlaceholders(sql, true, [&](qsizetype at, qsizetype length, const QString&) {
+    scan(sql, Mark::Positional, [&](qsizetype at, qsizetype length, const QString&) {
         if (next >= params.size()) throw DbError(QStringLiteral("参数个数不足"));
         out += QStringView(sql).mid(done, at - done);
         out += literal(params[next++]);
@@ -268,8 +286,15 @@ QString Connection::bindPositional(const QString& sql, const QVariantList& param
 QSqlQuery Connection::run(const QString& sql) {
     const bool wrap = inTransaction_ && savepointDepth_ == 0;
     if (wrap) raw(QStringLiteral("savepoint tessor_stmt"));
+    // The driver reports only the first statement's failure, so several statements are
+    // sent one by one.
     QSqlQuery q(db());
-    if (!q.exec(sql)) {
+    const QStringList statements = splitStatements(sql);
+    bool ok = true;
+    for (const QString& statement : statements)
+        if (!(ok = q.exec(statement))) break;
+    if (statements.isEmpty()) ok = q.exec(sql);
+    if (!ok) {
         DbError error = DbError::from(q.lastError());
         if (wrap) {
             QSqlQuery r(db());

@@ -80,6 +80,8 @@ public:
     QString literal(const QVariant& value) const;
     QString bind(const QString& sql, const QVariantMap& params) const;
     QString bindPositional(const QString& sql, const QVariantList& params) const;
+    // The statements of a text, split at the semicolons that end them.
+    static QStringList splitStatements(const QString& sql);
     // The :name placeholders of a statement, in order of first use.
     static QStringList placeholderNames(const QString& sql);
 

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void namedParametersAndCasts();
     void binding_data();
     void binding();
+    void severalStatements();
     void failedStatementKeepsTransaction();
     void savepointsNestAndRollBack();
     void errorTextIsCleaned();
@@ -111,6 +112,25 @@ void TestDatabaseLayer::binding() {
     Connection& c = db_->connection();
     QCOMPARE(c.bind(sql, {{"a", 5}, {"name", "O'Brien"}}), bound);
     c.exec(sql, {{"a", 5}, {"name", "O'Brien"}});  // and PostgreSQL takes it
+}
+
+void TestDatabaseLayer::severalStatements() {
+    Connection& c = db_->connection();
+    c.exec("delete from tt");
+    QCOMPARE(Connection::splitStatements("select 1; select ';' ; -- ;\n select $$;$$;"),
+             (QStringList{"select 1", "select ';'", "-- ;\n select $$;$$"}));
+    // a failure in a later statement is reported, and the earlier ones do not stay
+    QVERIFY_THROWS_EXCEPTION(DbError, c.exec("insert into tt values (50, 'x'); insert into tt values (50, 'y')"));
+    QCOMPARE(c.scalar("select count(*) from tt where id = 50").toInt(), 1);  // autocommit: the first stays
+    c.begin();
+    QVERIFY_THROWS_EXCEPTION(DbError, c.exec("insert into tt values (51, 'x'); insert into tt values (51, 'y')"));
+    c.exec("insert into tt values (52, 'z')");  // the transaction survived, without the failed pair
+    c.commit();
+    QCOMPARE(c.scalar("select string_agg(id::text, ',' order by id) from tt").toString(), QStringLiteral("50,52"));
+    QCOMPARE(c.exec("select 1; select 2").value(0), QVariant());
+    QSqlQuery last = c.exec("select 1; select 2 as two");
+    QVERIFY(last.next());
+    QCOMPARE(last.value(0).toInt(), 2);
 }
 
 void TestDatabaseLayer::failedStatementKeepsTransaction() {

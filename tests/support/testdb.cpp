@@ -56,8 +56,11 @@ Connection& TestDatabase::connection() {
 }
 
 void TestDatabase::run(const QString& sql) {
-    QSqlQuery q(connection().db());
-    if (!q.exec(sql)) QFAIL(qPrintable(DbError::from(q.lastError()).message()));
+    try {
+        connection().exec(sql);
+    } catch (const DbError& e) {
+        QFAIL(qPrintable(e.message()));
+    }
 }
 
 }  // namespace tessor::test
