@@ -20,7 +20,7 @@ namespace {
 using detail::Decimal;
 
 constexpr double Eps = 1e-6;
-constexpr double CellPadding = 0.8;  // mm between a cross-table cell's frame and its text
+constexpr double CellPadding = 0.8;  // mm between a frame and its text (boxed items, cross-table cells)
 
 bool isDate(const QVariant& v) {
     const int t = v.typeId();
@@ -332,7 +332,7 @@ private:
                 case Item::Kind::PageNumber: op.pattern = d.text; break;
                 default: break;
                 }
-                const double pad = d.boxed ? CellPadding / 2 : 0;
+                const double pad = d.boxed ? CellPadding : 0;
                 op.rect = d.rect.adjusted(pad, 0, -pad, 0);
                 if (op.kind == Op::Kind::Text) {
                     op.lines = breakLines(text, op.font, op.rect.width(), d.wrap);
@@ -374,8 +374,7 @@ private:
             if (p.boxed) {
                 Op frame;
                 frame.kind = Op::Kind::Rect;
-                const double pad = CellPadding / 2;
-                frame.rect = op.rect.adjusted(-pad, 0, pad, 0);
+                frame.rect = op.rect.adjusted(-CellPadding, 0, CellPadding, 0);
                 frame.pen = op.pen;
                 frame.fill = op.fill;
                 op.fill = QColor();
