@@ -191,9 +191,8 @@ public:
     }
 
     QVariant aggregate(int frame, Scope scope, Agg agg, const QString& field, const Expr* perRow) const {
-        const QList<int> rows = scopeRows(frame, scope);
         const DataSource* src = frameSource(frame);
-        if (agg == Agg::Count && field.isEmpty() && !perRow) return qlonglong(rows.size());
+        if (agg == Agg::Count && field.isEmpty() && !perRow) return qlonglong(scopeRows(frame, scope).size());
         if (!perRow && (!src || !src->hasField(field))) {
             warn(QStringLiteral("未知字段：%1").arg(field));
             return agg == Agg::Sum ? QVariant(QStringLiteral("0")) : QVariant();
@@ -207,6 +206,7 @@ public:
             return run.acc.result(agg);
         }
         Acc acc;
+        const QList<int> rows = scopeRows(frame, scope);
         for (int r : rows) acc.add(perRow ? (*perRow)(EngineContext(this, frame, scope, r)) : src->value(r, field));
         return acc.result(agg);
     }
