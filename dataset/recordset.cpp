@@ -649,9 +649,14 @@ void RecordSet::prior() {
 
 bool RecordSet::moveTo(int row) {
     if (row < 0 || row >= int(view_.size())) return false;
-    scrollTo(row);
+    // leaving the edited row may drop it (a cancelled insert) and shift the rows after it
+    const Row* target = view_[size_t(row)];
+    checkBrowseMode();
+    const int at = indexOfRow(target);
+    if (at < 0) return false;
+    scrollTo(at);
     bof_ = eof_ = false;
-    return current_ == row;
+    return current_ == at;
 }
 
 namespace {
@@ -706,6 +711,7 @@ QVariant RecordSet::lookup(const QString& keyFields, const QVariantList& values,
 Bookmark RecordSet::bookmark() const { return current_ >= 0 ? view_[size_t(current_)]->id : 0; }
 
 bool RecordSet::gotoBookmark(Bookmark b) {
+    checkBrowseMode();  // before the search: leaving the edited row may shift the rows
     for (int r = 0; r < int(view_.size()); ++r)
         if (view_[size_t(r)]->id == b) {
             scrollTo(r);
