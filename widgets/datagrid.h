@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QTableView>
+
+#include "widgets/lookupcombo.h"
+#include "widgets/recordsetmodel.h"
+
+namespace tessor::ui {
+
+class GridDelegate;
+
+// An editable grid over a record set. Enter moves to the next cell (past the last
+// column to the next row; on the last row it appends a line when inserting is allowed),
+// a typed key starts editing the cell, Escape cancels the row being edited. Cells are
+// read-only unless the record set is editing (or auto-edit is on). The current row
+// follows the record set's cursor both ways.
+class DataGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit DataGrid(data::RecordSet* rs, QWidget* parent = nullptr);
+
+    data::RecordSet* recordSet() const { return model_->recordSet(); }
+    RecordSetModel* gridModel() const { return model_; }
+    void setColumns(const QList<Column>& columns);  // none: every visible field
+    int columnOf(const QString& field) const { return model_->columnOf(field); }
+
+    void setReadOnly(bool readOnly) { model_->setReadOnly(readOnly); }
+    void setAutoEdit(bool on) { model_->setAutoEdit(on); }          // typing into a row starts edit()
+    void setEditGate(data::RecordSet* gate) { model_->setEditGate(gate); }  // editable only while gate edits
+    void setAllowInsert(bool on) { allowInsert_ = on; }              // Enter on the last cell appends
+    void setRowSelect(bool on);                                      // whole-row selection
+    // The column showing `column` edits `keyField` through a lookup combo over spec.list.
+    void setLookup(const QString& column, const QString& keyField, const LookupSpec& spec);
+
+    void setCurrentColumn(int column);  // in the current row
+    void moveToNextCell();              // what Enter does
+    bool commitEditor();                // writes an open cell editor; false when refused
+    bool isCellEditing() const { return state() == EditingState; }
+
+Q_SIGNALS:
+    // A cell of the lookup column `column`, or its open combo, was double-clicked (an open
+    // combo's choice is written first).
+    void lookupDoubleClicked(const QString& column);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    friend class GridDelegate;
+    void applyWidths();
+    bool nextEditable(int& row, int& column) const;
+
+    RecordSetModel* model_;
+    GridDelegate* delegate_;
+    QHash<QString, LookupSpec> lookups_;  // by column field, lower case
+    QList<int> savedWidths_;
+    bool allowInsert_ = false;
+};
+
+}  // namespace tessor::ui
