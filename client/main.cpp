@@ -1,0 +1,51 @@
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+#include "client/session/clientsettings.h"
+#include "client/session/tdmclient.h"
+#include "client/shell/pictures.h"
+#include "client/shell/tfrmloading.h"
+#include "client/shell/tfrmmain.h"
+#include "protocol/product.h"
+#include "widgets/msgbox.h"
+
+using namespace tessor;
+using namespace tessor::client;
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessor"));
+    QApplication::setApplicationDisplayName(productTitle());
+    msg::enableAutoAnswerFromEnvironment();
+    useChineseFont();
+
+    QCommandLineParser args;
+    args.addHelpOption();
+    args.addOption({{QStringLiteral("c"), QStringLiteral("config")},
+                    QStringLiteral("Client.ini to read (default: the one beside the program)"), QStringLiteral("file")});
+    args.addOption({QStringLiteral("write-pictures"), QStringLiteral("write the picture files into a folder and stop"),
+                    QStringLiteral("folder")});
+    args.process(app);
+    if (args.isSet(QStringLiteral("write-pictures"))) {
+        QString error;
+        if (!writePictures(args.value(QStringLiteral("write-pictures")), &error)) {
+            fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
+    const QString ini =
+        args.isSet(QStringLiteral("config")) ? args.value(QStringLiteral("config")) : ClientSettings::defaultPath();
+
+    TdmClient dm(ClientSettings::load(ini));
+    dm.start();
+    TfrmMain window(dm);
+    QObject::connect(&window, &TfrmMain::ended, &app, &QApplication::quit, Qt::QueuedConnection);
+    createSplash();
+    if (!window.login()) return 0;
+    window.showMaximized();
+    window.launcher();
+    return app.exec();
+}
