@@ -133,7 +133,7 @@ DataGrid::DataGrid(data::RecordSet* rs, QWidget* parent) : QTableView(parent) {
         else
             applyWidths();
     });
-    registerCommit(this, [this] { return commitEditor(); });
+    registerCommit(this, this, [this] { return commitEditor(); });
 }
 
 void DataGrid::setColumns(const QList<Column>& columns) {

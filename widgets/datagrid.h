@@ -11,9 +11,10 @@ namespace tessor::ui {
 class GridDelegate;
 
 // An editable grid over a record set. Enter moves to the next cell (past the last
-// column to the next row; on the last row it appends a line when inserting is allowed),
-// a typed key starts editing the cell, Escape cancels the row being edited. Cells are
-// read-only unless the record set is editing (or auto-edit is on). The current row
+// column to the next row; on the last row it appends a line when inserting is allowed;
+// while cells can be edited it passes over the read-only ones), a typed key starts
+// editing the cell, and in auto-edit mode Escape cancels the line being edited. Cells
+// are read-only unless the record set is editing (or auto-edit is on). The current row
 // follows the record set's cursor both ways.
 class DataGrid : public QTableView {
     Q_OBJECT

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHash>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,8 +31,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
-        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::ShortcutOverride)
-            return false;
+        // a Shortcut event goes to the action or shortcut it triggers, before it runs
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::Shortcut) return false;
         if (commits.isEmpty() || busy_) return false;
         QWidget* focus = QApplication::focusWidget();
         if (!focus) return false;
@@ -41,12 +40,7 @@ public:
         for (QWidget* w = focus; w && !editor; w = w->parentWidget())
             if (commits.contains(w)) editor = w;
         if (!editor) return false;
-        if (t == QEvent::ShortcutOverride) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool shortcut = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
-                                  (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
-            if (!shortcut) return false;
-        } else {
+        if (t != QEvent::Shortcut) {
             auto* target = qobject_cast<QWidget*>(watched);
             // a press inside the editor or on one of its pop-ups is the editor's own business
             if (!target || target == editor || editor->isAncestorOf(target)) return false;
@@ -75,10 +69,12 @@ CommitFilter* commitFilter() {
 
 }  // namespace
 
-void registerCommit(QWidget* editor, std::function<bool()> commit) {
+void registerCommit(QWidget* editor, QObject* owner, std::function<bool()> commit) {
     CommitFilter* f = commitFilter();
     f->commits.insert(editor, std::move(commit));
     QObject::connect(editor, &QObject::destroyed, f, [f, editor] { f->commits.remove(editor); });
+    if (owner != editor)
+        QObject::connect(owner, &QObject::destroyed, f, [f, editor] { f->commits.remove(editor); });
 }
 
 }  // namespace tessor::ui

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace tessor::ui {
@@ -15,6 +16,7 @@ bool guarded(QWidget* parent, const std::function<void()>& f, const QString& dbF
 // While `editor` (or a widget inside it) has the focus, a mouse press elsewhere or a
 // shortcut first calls `commit`; when it returns false the press or shortcut is
 // dropped. So a toolbar button that takes no focus never saves past a typed value.
-void registerCommit(QWidget* editor, std::function<bool()> commit);
+// The registration ends when `editor` or `owner` (the object `commit` belongs to) goes.
+void registerCommit(QWidget* editor, QObject* owner, std::function<bool()> commit);
 
 }  // namespace tessor::ui

@@ -13,6 +13,7 @@
 #include "widgets/dataguard.h"
 #include "widgets/dateedit.h"
 #include "widgets/lookupcombo.h"
+#include "widgets/msgbox.h"
 #include "widgets/recordsetmodel.h"
 
 namespace tessor::ui {
@@ -45,7 +46,7 @@ void FieldLinks::add(Kind kind, QWidget* widget, const QString& field, const QLi
     connect(widget, &QObject::destroyed, this, [this, widget] { byWidget_.remove(widget); });
     widget->installEventFilter(this);
     if (kind == Kind::Line || kind == Kind::Memo || kind == Kind::Date || kind == Kind::Lookup)
-        registerCommit(widget, [this, i] { return commitLink(i); });
+        registerCommit(widget, this, [this, i] { return commitLink(i); });
     applyReadOnly();
     show(links_[i]);
 }
@@ -86,7 +87,7 @@ void FieldLinks::link(QComboBox* combo, const QString& field, const QList<ComboI
         write(l, l.items.isEmpty() ? QVariant(combo->itemText(index)) : combo->itemData(index));
     });
     if (combo->isEditable())
-        registerCommit(combo, [this, combo] { return commitLink(byWidget_.value(combo, -1)); });
+        registerCommit(combo, this, [this, combo] { return commitLink(byWidget_.value(combo, -1)); });
 }
 
 void FieldLinks::link(LookupCombo* combo, const QString& field) {
@@ -232,6 +233,18 @@ bool FieldLinks::commitLink(int i) {
         return lastWriteOk_;
     }
     if (!typed(l)) return true;
+    if (l.kind == Kind::Date) {
+        // what a date edit holds is a day, whatever the field keeps
+        const QString text = editorText(l).trimmed();
+        const QDate day = DateEdit::parse(text);
+        if (!text.isEmpty() && !day.isValid()) {
+            const QString label = rs_->fieldIndex(l.field) >= 0 ? rs_->fieldDef(l.field).displayLabel() : l.field;
+            msg::error(window_, QStringLiteral("“%1”不是有效的日期（%2）").arg(text, label));
+            show(l);
+            return lastWriteOk_ = false;
+        }
+        return write(l, text.isEmpty() ? QVariant(QString()) : QVariant(day));
+    }
     return write(l, editorText(l));
 }
 

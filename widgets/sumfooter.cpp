@@ -44,7 +44,7 @@ QString SumFooter::sumText(const QString& field) const {
 }
 
 void SumFooter::refresh() {
-    RecordSet* rs = grid_->recordSet();
+    RecordSet* rs = grid_ ? grid_->recordSet() : nullptr;
     const bool active = rs && rs->isActive();
     captionText_ = caption_;
     if (withCount_) captionText_ += QString::number(active ? rs->recordCount() : 0);
@@ -66,6 +66,7 @@ int SumFooter::xOfColumn(int column) const {
 }
 
 void SumFooter::paintEvent(QPaintEvent*) {
+    if (!grid_) return;
     QPainter p(this);
     p.setPen(palette().color(QPalette::Mid));
     p.drawLine(0, 0, width(), 0);

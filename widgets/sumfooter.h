@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 namespace tessor::ui {
@@ -38,7 +39,7 @@ private:
     };
     int xOfColumn(int column) const;
 
-    DataGrid* grid_;
+    QPointer<DataGrid> grid_;
     QString caption_;
     bool withCount_ = false;
     QString captionText_;

@@ -4,11 +4,15 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
 #include "widgets/dateedit.h"
+#include "widgets/enterfocus.h"
 #include "widgets/fieldlinks.h"
 #include "widgets/sumfooter.h"
 #include "widgets/waitcursor.h"
@@ -96,6 +100,13 @@ DemoBillWindow::DemoBillWindow(Connection& connection, QWidget* parent)
     footer->addSum(QStringLiteral("fQty"));
     footer->addSum(QStringLiteral("rSumPrice"), QStringLiteral("0.00"));
 
+    auto* toolbar = new QToolBar(this);
+    QAction* save = toolbar->addAction(QStringLiteral("保存"));
+    connect(save, &QAction::triggered, this, [this] {
+        if (master.isEditing()) this->save();
+    });
+    saveButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(save));
+
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("单号："), noLabel);
     form->addRow(QStringLiteral("制单日期："), dateEdit);
@@ -103,11 +114,13 @@ DemoBillWindow::DemoBillWindow(Connection& connection, QWidget* parent)
     form->addRow(QString(), submitBox);
     form->addRow(QStringLiteral("制 单 人："), makerLabel);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toolbar);
     layout->addLayout(form);
     layout->addWidget(grid);
     layout->setSpacing(0);
     layout->addWidget(footer);
     resize(640, 480);
+    installEnterMovesFocus(this);
 
     master.open();
 }

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace tessor::ui {
 class DataGrid;
@@ -35,6 +36,7 @@ public:
     QCheckBox* submitBox;
     ui::DataGrid* grid;
     ui::SumFooter* footer;
+    QToolButton* saveButton;  // "保存" on the toolbar, as the bill windows have it
 
     void newBill();
     void modify();

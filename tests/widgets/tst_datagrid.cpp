@@ -1,7 +1,9 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 
 #include "tests/support/testdb.h"
@@ -38,11 +40,13 @@ private Q_SLOTS:
     void readOnlyUnlessHeaderEditing();
     void lookupCellByTyping_data();
     void lookupCellByTyping();
+    void lookupColumnDoubleClick();
     void checkBoxCellTogglesBoolean();
     void footerFollowsCachedLines();
     void refusedPostKeepsRow();
     void clickPastCancelledInsert();
     void billSavesHeaderAndLines();
+    void windowGoesWithEditorOpen();
 
 private:
     void edit(int row, const char* field);
@@ -221,6 +225,32 @@ void TestDataGrid::lookupCellByTyping() {
     QVERIFY(script.texts().isEmpty());
 }
 
+// Bills open their product picker on a double click in the product column.
+void TestDataGrid::lookupColumnDoubleClick() {
+    msg::Script script;
+    DataGrid* grid = w_->grid;
+    QSignalSpy spy(grid, &DataGrid::lookupDoubleClicked);
+    const QPoint cell = grid->visualRect(grid->gridModel()->index(1, grid->columnOf("sCode"))).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("sCode"));
+    QVERIFY(!grid->isCellEditing());
+
+    // in the open combo: what was typed is written first, then the signal
+    w_->modify();
+    edit(0, "sCode");
+    test::typeText("Q");
+    test::pressKey(Qt::Key_Return);
+    auto* combo = grid->findChild<LookupCombo*>();
+    QVERIFY(combo);
+    QTest::mouseDClick(combo->lineEdit(), Qt::LeftButton);
+    QCOMPARE(spy.count(), 2);
+    QVERIFY(!grid->isCellEditing());
+    QCOMPARE(w_->lines.valueAt(0, w_->lines.fieldIndex("sCode")).toString(), QStringLiteral("Q10"));
+    QVERIFY(script.texts().isEmpty());
+}
+
 void TestDataGrid::checkBoxCellTogglesBoolean() {
     msg::Script script;
     RecordSet& lines = w_->lines;
@@ -363,11 +393,12 @@ void TestDataGrid::billSavesHeaderAndLines() {
     test::pressKey(Qt::Key_Return);
     if (w_->grid->isCellEditing()) test::pressKey(Qt::Key_Return);
     test::typeText("2");
-    test::pressKey(Qt::Key_Return);
+    QVERIFY(w_->grid->isCellEditing());
     QCOMPARE(w_->footer->captionText(), QStringLiteral("合计：2"));
-    QCOMPARE(w_->footer->sumText("fQty"), QStringLiteral("5"));
-    QVERIFY(w_->save());
+    // the toolbar's save writes the open cell first
+    QTest::mouseClick(w_->saveButton, Qt::LeftButton);
     QVERIFY(script.texts().isEmpty());
+    QCOMPARE(w_->footer->sumText("fQty"), QStringLiteral("5"));
 
     Connection& c = db_->connection();
     QCOMPARE(c.scalar("select fRemarks from tWBill where fID = 3").toString(), QStringLiteral("加急"));
@@ -378,6 +409,20 @@ void TestDataGrid::billSavesHeaderAndLines() {
     QCOMPARE(w_->master.state(), RecordSet::Browse);
     QVERIFY(w_->remarksEdit->isReadOnly());
     QCOMPARE(w_->lines.recordCount(), 2);  // re-read from the saved bill
+}
+
+// A window's record sets are members, gone before its child widgets: the widgets must
+// not reach them then, even with a cell editor and its drop-down open.
+void TestDataGrid::windowGoesWithEditorOpen() {
+    msg::Script script;
+    w_->modify();
+    edit(0, "sCode");
+    test::typeText("P");
+    QVERIFY(w_->grid->isCellEditing());
+    QVERIFY(QApplication::activePopupWidget());
+    w_.reset();
+    QCoreApplication::processEvents();
+    QVERIFY(script.texts().isEmpty());
 }
 
 QTEST_MAIN(TestDataGrid)
