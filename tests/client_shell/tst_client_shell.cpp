@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +187,19 @@ void TestClientShell::startAndListBooks() {
     QCOMPARE(dm_->account().database(), book_->name());
     QCOMPARE(dm_->companyInfo().rowCount(), 1);
     QCOMPARE(dm_->users().column("fPWD"), -1);  // the client never reads passwords
+
+    // a changed server address is written at once and takes effect at the next start
+    QLineEdit* server = dialog()->serverEdit();
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(server, &in);
+    server->selectAll();
+    QTest::keyClicks(server, "10.1.2.3");
+    QCOMPARE(IniFile(dir_.filePath("Client.ini")).value("Client", "ServerAddress"), QStringLiteral("10.1.2.3"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(server, &out);
+    QCOMPARE(script.last(), QStringLiteral("请修改了IP请关掉现重新启动才有效!!"));
+    QCOMPARE(ClientSettings::load(dir_.filePath("Client.ini")).serverAddress, QStringLiteral("10.1.2.3"));
+    QCOMPARE(dm_->settings().serverAddress, QStringLiteral("127.0.0.1"));
 }
 
 void TestClientShell::login_data() {
@@ -486,6 +500,17 @@ void TestClientShell::serverDisconnectAndMessage() {
     server::TfrmServerMain window(core);
     QVERIFY(core.startUp(&window));
     QVERIFY(startClient(core.sessions().port()));
+    QVERIFY(fill("测试帐套", "XS01", "Secret1"));
+    QVERIFY(dm_->account().isOpen());
+    // a second connection string while the dialog is open: the account book is picked anew
+    QSignalSpy relinked(dm_.get(), &TdmClient::systemLinkChanged);
+    QVERIFY(core.sessions().send("127.0.0.1", dm_->socket().localPort(), protocol::connectReply(ss.lanString() + "  ")));
+    QVERIFY(relinked.wait(5000));
+    QCOMPARE(relinked[0][0].toBool(), true);
+    QVERIFY(!dm_->account().isOpen());
+    QCOMPARE(dialog()->accountCombo()->currentIndex(), -1);
+    QVERIFY(!dialog()->userCombo()->isEnabled());
+    QVERIFY(dialog()->accountCombo()->isEnabled());
     QVERIFY(loginAs("XS01", "Secret1"));
     main_->show();
     QVERIFY(QTest::qWaitFor([&] { return sdm.state()->rowCount() == 1; }, 5000));
@@ -534,14 +559,15 @@ void TestClientShell::screenshots() {
     QVERIFY(server_->start());
     QVERIFY(startClient(server_->port()));
     msg::Script script;
-    dialog()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog()));
-    QVERIFY(fill("测试帐套", "XS01", "Secret1"));
-    QVERIFY(dialog()->grab().save(QDir(out).filePath("login.png")));
-    dialog()->tryLogin();
-    QCOMPARE(dialog()->result(), int(QDialog::Accepted));
-    session().isAdmin = true;  // every module, for the picture
-    main_->applyModuleEnabling();
+    bool saved = false;
+    QTimer::singleShot(0, this, [&] {
+        saved = QTest::qWaitForWindowExposed(dialog());
+        fill("测试帐套", "admin", "");
+        saved = saved && dialog()->grab().save(QDir(out).filePath("login.png"));
+        dialog()->tryLogin();
+    });
+    QVERIFY(main_->login());
+    QVERIFY(saved);
     main_->resize(1280, 800);
     main_->show();
     main_->launcher();
