@@ -188,6 +188,10 @@ bool LookupCombo::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseButtonDblClick) Q_EMIT doubleClicked();
         return false;
     }
+    if (watched == view_ && event->type() == QEvent::InputMethod) {
+        QApplication::sendEvent(lineEdit(), event);  // composed text, too, belongs to the edit
+        return true;
+    }
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         // typing goes on in the edit while the list is down
         auto* key = static_cast<QKeyEvent*>(event);
