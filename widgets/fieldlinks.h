@@ -40,7 +40,8 @@ public:
     void link(QPlainTextEdit* memo, const QString& field);
     void link(DateEdit* edit, const QString& field);
     void link(QCheckBox* box, const QString& field);    // Boolean fields (0/1)
-    // Fixed items; with none the combo's own texts are the stored values.
+    // Fixed items; with none the combo's own texts are the stored values. For a list
+    // read from a record set link a LookupCombo (its listKey may be a text field).
     void link(QComboBox* combo, const QString& field, const QList<ComboItem>& items = {});
     void link(LookupCombo* combo, const QString& field);  // stores the chosen key
     void link(QLabel* label, const QString& field);       // the formatted value, never edited
