@@ -1,11 +1,17 @@
 #include "widgets/waitcursor.h"
 
-#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 
 namespace tessor::ui {
 
-WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 
-WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+WaitCursor::~WaitCursor() { restore(); }
+
+void WaitCursor::restore() {
+    if (active_) QGuiApplication::restoreOverrideCursor();
+    active_ = false;
+}
 
 }  // namespace tessor::ui

@@ -10,6 +10,11 @@ public:
     ~WaitCursor();
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+    // Gives the normal cursor back early (before a message box).
+    void restore();
+
+private:
+    bool active_ = true;
 };
 
 }  // namespace tessor::ui

@@ -14,7 +14,7 @@
 
 #include "server/admin/accountbooks.h"
 #include "server/admin/filechooser.h"
-#include "server/admin/waitcursor.h"
+#include "widgets/waitcursor.h"
 #include "server/session/tdmserver.h"
 #include "widgets/msgbox.h"
 #include "widgets/splash.h"
@@ -195,7 +195,7 @@ void TfrmCreateAcctBook::finish() {
     if (!checkStepOne()) return;
     AccountBooks books(dm_);
     try {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (books.nameTaken(edName->text())) {
             wait.restore();
             msg::error(this, QStringLiteral("当前帐套名已经存在！"));

@@ -6,7 +6,7 @@
 
 #include "server/admin/accountbookpanel.h"
 #include "server/admin/accountbooks.h"
-#include "server/admin/waitcursor.h"
+#include "widgets/waitcursor.h"
 #include "server/session/tdmserver.h"
 #include "widgets/msgbox.h"
 
@@ -34,7 +34,7 @@ void TfrmDeleteAcctBook::deleteCurrent() {
     if (id == 0) return;
     if (!msg::warningOkCancel(this, QStringLiteral("删除后将无法恢复，您确定要删除当前帐套吗？"))) return;
     try {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         AccountBooks(dm_).remove(id);
     } catch (const DbError& e) {
         msg::error(this, QStringLiteral("删除帐套失败！\r\n") + e.message());

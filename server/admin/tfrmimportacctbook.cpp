@@ -14,7 +14,7 @@
 #include "server/admin/accountbookpanel.h"
 #include "server/admin/accountbooks.h"
 #include "server/admin/filechooser.h"
-#include "server/admin/waitcursor.h"
+#include "widgets/waitcursor.h"
 #include "server/session/tdmserver.h"
 #include "widgets/msgbox.h"
 
@@ -97,7 +97,7 @@ void TfrmImportAcctBook::importBook() {
         return;
     }
     try {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         const int id = AccountBooks(dm_).importFile(
             {file, edName->text().trimmed(), edDatabase->text().trimmed(), edCompany->text().trimmed(),
              edImporter->text().trimmed()},
@@ -144,7 +144,7 @@ void TfrmBackupAcctBook::backupCurrent() {
         !msg::warningOkCancel(this, QStringLiteral("文件已经存在，是否覆盖？\r\n") + QDir::toNativeSeparators(file)))
         return;
     try {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         AccountBooks(dm_).backup(id, file, this);
     } catch (const DbError& e) {
         msg::error(this, QStringLiteral("备份帐套失败！\r\n") + e.message());

@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "server/admin/waitcursor.h"
+#include "widgets/waitcursor.h"
 #include "server/log/logreport.h"
 #include "server/session/tdmserver.h"
 #include "widgets/msgbox.h"
@@ -90,7 +90,7 @@ TfrmServerLog::TfrmServerLog(TdmServer& dm, QWidget* parent) : TfrmServerBase(pa
 void TfrmServerLog::query() {
     const QDate day = edDate->date();
     try {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         // the sessions that began on the chosen day
         QSqlQuery q = dm_.sys().exec(
             QStringLiteral("select * from tLog where lIntime >= :from and lIntime < :to order by lIntime desc, lID desc"),
