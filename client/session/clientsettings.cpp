@@ -23,6 +23,7 @@ ClientSettings ClientSettings::load(const QString& iniPath) {
     if (ok && port > 0 && port <= 65535) s.serverPort = quint16(port);
     const QString sys = ini.value(kSection, QStringLiteral("SystemDatabase"));
     if (!sys.isEmpty()) s.systemDatabase = sys;
+    s.reportCompany = ini.value(QStringLiteral("Report"), QStringLiteral("CompanyName"));
     return s;
 }
 

@@ -9,12 +9,16 @@ namespace tessor::client {
 //            IsRemote (False)            link kind: trimmed "False" is "Lan", anything else "Rem"
 //            ServerPort (1981)           where Tessorsrv listens
 //            SystemDatabase (TessorSys)  name of the system database
+//   [Report] CompanyName ()              company named in printed titles (default: the company record)
 struct ClientSettings {
     QString path;
     QString serverAddress = QStringLiteral("127.0.0.1");
     QString isRemote = QStringLiteral("False");
     quint16 serverPort = 1981;
     QString systemDatabase = QStringLiteral("TessorSys");
+    // [Report] CompanyName: the company printed in report titles; when empty, the
+    // account book's company record names it.
+    QString reportCompany;
 
     static ClientSettings load(const QString& iniPath);
     static QString defaultPath();  // Client.ini in the program's folder

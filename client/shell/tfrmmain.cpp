@@ -23,6 +23,7 @@
 #include "client/shell/tfrmmodulecontrol.h"
 #include "client/shell/windows.h"
 #include "protocol/product.h"
+#include "report/report.h"
 #include "widgets/msgbox.h"
 
 namespace tessor::client {
@@ -175,6 +176,9 @@ void TfrmMain::afterLogin() {
     const Session& s = session();
     panels_[1]->setText(QStringLiteral(" 当前用户：") + s.userName);
     panels_[2]->setText(QStringLiteral(" 当前帐套：") + s.accountName);
+    const QString company = dm_.settings().reportCompany;
+    report::setCompanyName(!company.isEmpty() ? company
+                                              : dm_.companyInfo().value(0, QStringLiteral("fCompanyName")).toString());
     applyModuleEnabling();
 }
 
