@@ -2,7 +2,8 @@
 //  1. opening 100,000 rows of a 12-column table into a record set, against a raw QSqlQuery
 //     loop reading the same rows into QVariants (time and heap);
 //  2. applying a 500-line batch of cached inserts, against one raw multi-row INSERT.
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dataset/recordset.h"
+#include "widgets/recordsetmodel.h"
 #include "tests/support/testdb.h"
 
 using namespace tessor;
@@ -31,7 +33,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;
     test::TestDatabase db;
     Connection& c = db.connection();
@@ -76,6 +78,13 @@ int main(int argc, char* argv[]) {
             RecordSet rs(&c);
             rs.setSql(QStringLiteral("select * from tBench order by fID"));
             rs.open();
+            // and shown in a grid: the model and a view that paints its first screen
+            ui::RecordSetModel model(&rs);
+            QTableView view;
+            view.resize(1000, 700);
+            view.setModel(&model);
+            model.followView(&view);
+            view.grab();
             rsMs.push_back(t.nsecsElapsed() / 1e6);
             rsHeap = std::max(rsHeap, heapBytes() - before);
             if (rs.recordCount() != rows) {
@@ -85,7 +94,7 @@ int main(int argc, char* argv[]) {
         }
     }
     const double rawT = median(rawMs), rsT = median(rsMs);
-    printf("open %d rows x 12 columns: raw loop %.0f ms, %.1f MiB; record set %.0f ms, %.1f MiB\n", rows, rawT,
+    printf("open %d rows x 12 columns: raw loop %.0f ms, %.1f MiB; record set + grid %.0f ms, %.1f MiB\n", rows, rawT,
            rawHeap / 1048576.0, rsT, rsHeap / 1048576.0);
     printf("  ratio: time %.2fx (goal <= 1.5), memory %.2fx (goal <= 2)\n", rsT / rawT, double(rsHeap) / rawHeap);
 
