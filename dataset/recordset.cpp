@@ -191,12 +191,7 @@ void RecordSet::read() {
         columns << rec.fieldName(i);
         types << rec.field(i).metaType();
     }
-    beginReset();
-    view_.clear();
-    rows_.clear();
-    insertRow_ = nullptr;
-    current_ = -1;
-    inMemory_ = false;
+    startOpen(false);
     try {
         buildFields(columns, types);
     } catch (...) {
@@ -217,6 +212,20 @@ void RecordSet::read() {
         for (int i = 0; i < extra; ++i) values.append(QVariant());
         addRow(std::move(values));
     }
+    finishOpen();
+    if (afterScroll) afterScroll(*this);
+}
+
+void RecordSet::startOpen(bool inMemory) {
+    beginReset();
+    view_.clear();
+    rows_.clear();
+    insertRow_ = nullptr;
+    current_ = -1;
+    inMemory_ = inMemory;
+}
+
+void RecordSet::finishOpen() {
     state_ = Browse;
     for (auto& r : rows_) calc(r.get());
     rebuildView();
@@ -227,7 +236,6 @@ void RecordSet::read() {
     Q_EMIT stateChanged();
     if (afterOpen) afterOpen(*this);
     notifyDetails();
-    if (afterScroll) afterScroll(*this);
 }
 
 void RecordSet::openResult(const ResultTable& result) {
@@ -242,28 +250,14 @@ void RecordSet::openResult(const ResultTable& result) {
             }
         types << t;
     }
-    beginReset();
-    view_.clear();
-    rows_.clear();
-    insertRow_ = nullptr;
-    current_ = -1;
-    inMemory_ = true;
+    startOpen(true);
     buildFields(result.columns, types);
     for (const QVariantList& row : result.rows) {
         QVariantList values = row;
         while (values.size() < columns_) values.append(QVariant());
         addRow(std::move(values));
     }
-    state_ = Browse;
-    for (auto& r : rows_) calc(r.get());
-    rebuildView();
-    current_ = view_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = view_.empty();
-    endReset();
-    Q_EMIT stateChanged();
-    if (afterOpen) afterOpen(*this);
-    notifyDetails();
+    finishOpen();
 }
 
 void RecordSet::createInMemory() {
@@ -275,19 +269,9 @@ void RecordSet::createInMemory() {
         columns << d.name;
         types << QMetaType(QMetaType::QString);
     }
-    beginReset();
-    view_.clear();
-    rows_.clear();
-    insertRow_ = nullptr;
-    current_ = -1;
-    inMemory_ = true;
+    startOpen(true);
     buildFields(columns, types);
-    state_ = Browse;
-    rebuildView();
-    current_ = -1;
-    bof_ = eof_ = true;
-    endReset();
-    Q_EMIT stateChanged();
+    finishOpen();
 }
 
 void RecordSet::close() {

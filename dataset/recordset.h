@@ -249,6 +249,8 @@ private:
     };
 
     void read();  // (re-)reads the rows of the query
+    void startOpen(bool inMemory);
+    void finishOpen();
     int checkedField(const QString& name) const;
     void buildFields(const QStringList& columns, const QList<QMetaType>& types);
     void addRow(QVariantList values);

@@ -9,7 +9,7 @@
 #include "server/session/servercore.h"
 #include "server/session/tdmserver.h"
 #include "server/session/tfrmservermain.h"
-#include "tests/support/testdb.h"
+#include "tests/support/serversettings.h"
 #include "widgets/msgbox.h"
 
 using namespace tessor;
@@ -20,25 +20,10 @@ private Q_SLOTS:
     void operatorAndClientsTalk();
 };
 
-namespace {
-
-server::ServerSettings serverSettings(const QString& systemDb) {
-    const ConnectionParams p = test::clusterParams();
-    server::ServerSettings s;
-    s.password = p.password;
-    s.userId = p.user;
-    s.lanServer = QStringLiteral("%1,%2").arg(p.host).arg(p.port);
-    s.remoteServer = s.lanServer;
-    s.systemDatabase = systemDb;
-    s.port = 0;
-    return s;
-}
-
-}  // namespace
 
 void TestMessageLoop::operatorAndClientsTalk() {
     test::TestDatabase sys(test::TestDatabase::System);
-    server::TdmServer dm(serverSettings(sys.name()));
+    server::TdmServer dm(test::serverSettings(sys.name()));
     server::ServerCore core(dm);
     server::TfrmServerMain window(core);
     QVERIFY(core.startUp(&window));

@@ -12,6 +12,7 @@
 #include "server/session/tfrmservermain.h"
 #include "tests/support/rawclient.h"
 #include "tests/support/serverprocess.h"
+#include "tests/support/serversettings.h"
 #include "tests/support/testdb.h"
 #include "widgets/msgbox.h"
 
@@ -23,14 +24,8 @@ using tessor::test::TestDatabase;
 namespace {
 
 ServerSettings settingsFor(const QString& database, quint16 port = 0) {
-    const ConnectionParams p = test::clusterParams();
-    ServerSettings s;
-    s.password = p.password;
-    s.userId = p.user;
-    s.lanServer = QStringLiteral("%1,%2").arg(p.host).arg(p.port);
-    s.remoteServer = QStringLiteral("remote.example,%1").arg(p.port);
-    s.systemDatabase = database;
-    s.port = port;
+    ServerSettings s = test::serverSettings(database, port);
+    s.remoteServer = QStringLiteral("remote.example,%1").arg(test::clusterParams().port);
     return s;
 }
 

@@ -42,6 +42,7 @@
 #include "server/session/tfrmservermain.h"
 #include "tests/support/pdftext.h"
 #include "tests/support/rawclient.h"
+#include "tests/support/serversettings.h"
 #include "tests/support/testdb.h"
 #include "widgets/msgbox.h"
 
@@ -53,14 +54,7 @@ using tessor::test::TestDatabase;
 namespace {
 
 ServerSettings settingsFor(const QString& database, const QString& messageFolder) {
-    const ConnectionParams p = test::clusterParams();
-    ServerSettings s;
-    s.password = p.password;
-    s.userId = p.user;
-    s.lanServer = QStringLiteral("%1,%2").arg(p.host).arg(p.port);
-    s.remoteServer = s.lanServer;
-    s.systemDatabase = database;
-    s.port = 0;
+    ServerSettings s = test::serverSettings(database);
     s.messageFolder = messageFolder;
     return s;
 }
