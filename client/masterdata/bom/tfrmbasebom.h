@@ -1,0 +1,103 @@
+#pragma once
+
+#include "client/shell/tfrmbase.h"
+#include "dataset/recordset.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tessor::ui {
+class DataGrid;
+class DataTree;
+class FieldLinks;
+}  // namespace tessor::ui
+
+namespace tessor::client {
+
+// "BOM管理": a product's whole multi-level BOM as a tree (one node per occurrence, so a
+// component used by two sub-assemblies shows under both), and the direct components of
+// the assembly focused in it, edited as one batch and saved in one transaction.
+class TfrmBaseBOM : public TfrmBase {
+    Q_OBJECT
+
+public:
+    TfrmBaseBOM(QWidget* owner, const QString& actionName, int moduleId);
+
+    // What the toolbar does (the open and new steps that need no dialog are public for
+    // the windows that open a BOM themselves, and for tests).
+    void openBom(int productId);        // the BOM of a product, as "打开" does after its choice
+    void newBom();                      // "新建"
+    bool chooseNewParent(const QString& code);  // the entry panel's code + Enter
+    bool chooseNewParentId(int productId);      // the entry panel's picker button
+    void modifyLine();                  // "编辑"
+    void addLine();                     // "增加"
+    void deleteLine();                  // "删除" (子件)
+    bool save();                        // "保存"; false when refused (the box says why)
+    void cancelChanges();               // "取消"
+    void deleteBom();                   // "删除" (BOM)
+
+    int topProduct() const { return top_; }
+    int currentAssembly() const { return current_; }
+    bool isPending() const { return pending_; }
+
+    data::RecordSet& treeRows() { return treeRows_; }
+    data::RecordSet& lines() { return lines_; }
+    data::RecordSet& products() { return products_; }
+    ui::DataTree* tree() const { return tree_; }
+    ui::DataGrid* grid() const { return grid_; }
+    QLineEdit* entryCode() const { return entryCode_; }
+    QAction* action(const QString& name) const;  // "acOpen", "acNew", … by object name
+    QString headerText() const;                  // the header's values, for tests and checks
+
+protected:
+    // "打开": the find dialog over the top products; a subclass opens otherwise.
+    virtual void open();
+    // A double click on the grid's product column: the product picker.
+    virtual void pickComponent();
+    QVBoxLayout* headerArea() const { return headerArea_; }
+    void readTree(int productId);
+    void showAssembly(int assemblyId);
+    void showHeader(int productId);
+    void showEntryPanel(bool entry);
+    void setPending(bool pending);
+    void updateActions();
+    void closeEvent(QCloseEvent* event) override;
+
+    data::RecordSet topList_;   // products with a BOM
+    data::RecordSet products_;  // every product: the component list
+    data::RecordSet treeRows_;  // pBOMViewList
+    data::RecordSet parent_;    // the current assembly
+    data::RecordSet lines_;     // its direct components
+
+private:
+    QAction* addAction(QToolBar* bar, const QString& name, const QString& text, const QString& hint,
+                       const QKeySequence& key);
+    void treeMoved();
+    void checkComponent(const QVariant& part);
+    void reparentPending(int productId);
+    void showEntryProduct(int productId);
+
+    int top_ = 0;
+    int current_ = 0;
+    int lastPart_ = 0;
+    bool pending_ = false;
+    bool canInsert_ = false, canEdit_ = false, canDelete_ = false;
+
+    QVBoxLayout* headerArea_;
+    QLabel *hCode_, *hName_, *hSpec_, *hColor_, *hLevel_;
+    ui::DataTree* tree_;
+    QStackedWidget* panels_;
+    QLineEdit* entryCode_;
+    QToolButton* entryButton_;
+    QLabel *eName_, *eSpec_, *eColor_, *eUnit_, *eLevel_;
+    ui::DataGrid* grid_;
+    QLineEdit* notes_;
+    ui::FieldLinks* lineLinks_;
+};
+
+}  // namespace tessor::client
