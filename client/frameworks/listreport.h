@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "report/report.h"
+
+namespace tessor::client {
+
+// A column of a printed list.
+struct ListColumn {
+    QString field;
+    QString caption;
+    double width = 25;  // mm; the columns are scaled down together when they do not fit
+    report::Align align = report::Align::Left;
+    QString format;
+};
+
+// The common printed list of the query windows: the company and the title on the first
+// page, an optional line under it (e.g. "部门：销售部"), the column heads on every page,
+// one boxed line per row, the count of rows at the end ("共 N 条记录", or countText with
+// "%1" for the count) and the page number at the foot. Portrait A4 unless it is too wide.
+void buildListReport(report::Report& r, const report::DataSource& rows, const QString& title,
+                     const QList<ListColumn>& columns, const QString& subtitle = {},
+                     const QString& countText = QStringLiteral("共 %1 条记录"));
+
+}  // namespace tessor::client
