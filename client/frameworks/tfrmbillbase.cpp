@@ -1,0 +1,914 @@
+#include "client/frameworks/tfrmbillbase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "client/frameworks/pickers.h"
+#include "client/frameworks/tfrmimportbase.h"
+#include "client/session/tdmclient.h"
+#include "database/proccall.h"
+#include "report/preview.h"
+#include "report/report.h"
+#include "widgets/datagrid.h"
+#include "widgets/dataguard.h"
+#include "widgets/fieldlinks.h"
+#include "widgets/msgbox.h"
+#include "widgets/sumfooter.h"
+#include "widgets/waitcursor.h"
+
+namespace tessor::client {
+
+using data::FieldType;
+using data::RecordSet;
+
+namespace {
+
+TfrmBillBase::PrintHook& printHook() {
+    static TfrmBillBase::PrintHook hook;
+    return hook;
+}
+
+bool blank(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
+
+const QStringList kEditing{QStringLiteral("acNew"),    QStringLiteral("acModify"), QStringLiteral("acDelete"),
+                           QStringLiteral("acSave"),   QStringLiteral("acCancel"), QStringLiteral("acAddLine"),
+                           QStringLiteral("acDelLine")};
+
+}  // namespace
+
+void TfrmBillBase::setPrintHook(PrintHook hook) { printHook() = std::move(hook); }
+
+TfrmBillBase::TfrmBillBase(QWidget* owner, const QString& actionName, int moduleId, const BillDecl& decl,
+                           BillVariant variant)
+    : TfrmBase(owner, actionName, moduleId),
+      QMaster(&TdmClient::instance()->account()),
+      QDetail(&TdmClient::instance()->account()),
+      QProducts(&TdmClient::instance()->account()),
+      decl_(decl),
+      variant_(variant) {
+    setWindowTitle(QStringLiteral("所有单据管理的基类"));
+    BillType = decl.billType;
+
+    QMaster.setUpdateTable(decl.masterTable);
+    QMaster.setCachedUpdates(true);  // written by save() together with the lines
+    QDetail.setSql(QStringLiteral("select * from %1 where fID=:fID order by %2").arg(decl.lineTable, decl.lineKey));
+    QDetail.setUpdateTable(decl.lineTable, {decl.lineKey});
+    QDetail.setCachedUpdates(true);
+    QDetail.setMaster(&QMaster);
+    QProducts.setSql(QStringLiteral("select fID,fCode,fName,fSpec,fColor,fUnitsName from vProduct order by fCode"));
+
+    // the rows each variant opens on
+    const QString finish = decl.finishes ? QStringLiteral(" and fFinishFlag=0") : QString();
+    const QString cancel = decl.cancelKind != CancelKind::None ? QStringLiteral(" and fCancelFlag=0") : QString();
+    QString filter;
+    switch (variant) {
+        case BillVariant::Entry: filter = QStringLiteral("fSubmitFlag=0"); break;
+        case BillVariant::Review: filter = QStringLiteral("fSubmitFlag=0") + finish; break;
+        case BillVariant::Cancel:
+        case BillVariant::Finish: filter = QStringLiteral("fSubmitFlag=1") + cancel + finish; break;
+        case BillVariant::Query: filter = QStringLiteral("fSubmitFlag<>0"); break;
+    }
+    openSql_ = FindSQL = QStringLiteral("select * from %1 where %2").arg(decl.masterTable, filter);
+
+    declareFields();
+    buildActions();
+    buildLayout();
+    applyVariant();
+
+    QDetail.beforePost = [this](RecordSet& rs) {
+        if (blank(rs.value(QStringLiteral("fResID")))) throw data::DataError(QStringLiteral("请指定产品！"));
+        if (rs.state() == RecordSet::Insert) rs.setValue(QStringLiteral("fID"), QMaster.value(QStringLiteral("fID")));
+    };
+    QDetail.afterInsert = [this](RecordSet&) {
+        if (!Importing) wwDGDetail->setCurrentColumn(0);
+    };
+
+    for (auto signal : {&RecordSet::stateChanged, &RecordSet::reset})
+        connect(&QMaster, signal, this, &TfrmBillBase::refresh);
+    connect(&QMaster, &RecordSet::currentChanged, this, &TfrmBillBase::refresh);
+    connect(&QMaster, &RecordSet::fieldChanged, this, &TfrmBillBase::refresh);
+    connect(&QMaster, &RecordSet::rowChanged, this, &TfrmBillBase::refresh);
+    resize(760, 560);
+}
+
+TfrmBillBase::~TfrmBillBase() {
+    // the widgets over the record sets go first
+    delete links;
+    links = nullptr;
+}
+
+Connection& TfrmBillBase::connection() const { return TdmClient::instance()->account(); }
+QString TfrmBillBase::userName() const { return session().userName; }
+
+// ----------------------------------------------------------------------------------------
+// declaration
+
+void TfrmBillBase::declareFields() {
+    const QString dateFormat = QStringLiteral("yyyy-mm-dd");
+    QMaster.field(QStringLiteral("fID")).type(FieldType::Integer);
+    QMaster.field(QStringLiteral("fNO")).label(QStringLiteral("单号"));
+    QMaster.field(QStringLiteral("fDate")).label(QStringLiteral("制单日期")).format(dateFormat);
+    QMaster.field(QStringLiteral("fMaker")).label(QStringLiteral("制单人"));
+    QMaster.field(QStringLiteral("fSubmitFlag")).type(FieldType::Boolean);
+    QMaster.field(QStringLiteral("fSubmitDate")).label(QStringLiteral("审核日期")).format(dateFormat);
+    QMaster.field(QStringLiteral("fSubmitUser")).label(QStringLiteral("审核人"));
+    if (decl_.cancelKind != CancelKind::None) {
+        QMaster.field(QStringLiteral("fCancelFlag")).type(FieldType::Boolean);
+        QMaster.field(QStringLiteral("fCancelDate")).label(QStringLiteral("冲销日期")).format(dateFormat);
+        QMaster.field(QStringLiteral("fCancelUser")).label(QStringLiteral("冲销人"));
+    }
+    if (decl_.cancelKind == CancelKind::Counteract) {
+        QMaster.field(QStringLiteral("fCancelNO"));
+        QMaster.field(QStringLiteral("fBeCancel")).type(FieldType::Boolean);
+    }
+    if (decl_.finishes) {
+        QMaster.field(QStringLiteral("fFinishFlag")).type(FieldType::Boolean);
+        QMaster.field(QStringLiteral("fFinishDate")).format(dateFormat);
+        QMaster.field(QStringLiteral("fFinishUser"));
+    }
+
+    QDetail.field(QStringLiteral("fID")).type(FieldType::Integer).label(QStringLiteral("单号"));
+    QDetail.field(decl_.lineKey).dbMaintained();
+    QDetail.field(QStringLiteral("fResID")).type(FieldType::Integer).label(QStringLiteral("产品ID"));
+    QDetail.field(QStringLiteral("fQty")).type(FieldType::Decimal).label(QStringLiteral("数量"));
+    const QString products[][3] = {{QStringLiteral("sCode"), QStringLiteral("fCode"), QStringLiteral("产品代码")},
+                                   {QStringLiteral("sName"), QStringLiteral("fName"), QStringLiteral("名称")},
+                                   {QStringLiteral("sColor"), QStringLiteral("fColor"), QStringLiteral("颜色")},
+                                   {QStringLiteral("sSpec"), QStringLiteral("fSpec"), QStringLiteral("规格")},
+                                   {QStringLiteral("sUnitsName"), QStringLiteral("fUnitsName"), QStringLiteral("单位")}};
+    for (const auto& p : products)
+        QDetail.lookupField(p[0], QStringLiteral("fResID"), &QProducts, QStringLiteral("fID"), p[1]).label(p[2]);
+    if (!decl_.priceField.isEmpty()) {
+        QDetail.field(decl_.priceField).type(FieldType::Decimal).label(QStringLiteral("单价")).format(QStringLiteral("0.00"));
+        QDetail.calculatedField(QStringLiteral("rSumPrice"), FieldType::Float)
+            .label(QStringLiteral("金额"))
+            .format(QStringLiteral("0.00"));
+        const QString price = decl_.priceField;
+        QDetail.onCalcFields = [price](data::CalcRow& row) {
+            // an empty operand counts as 0
+            row.set(QStringLiteral("rSumPrice"),
+                    row.value(QStringLiteral("fQty")).toDouble() * row.value(price).toDouble());
+        };
+    }
+}
+
+void TfrmBillBase::buildActions() {
+    QStyle* st = style();
+    struct Def {
+        QAction** slot;
+        const char* name;
+        QString caption, hint;
+        QKeySequence key;
+        QStyle::StandardPixmap icon;
+    };
+    const Def defs[] = {
+        {&acNew, "acNew", QStringLiteral("新建"), QStringLiteral("新建单据"), QKeySequence(Qt::CTRL | Qt::Key_Insert), QStyle::SP_FileIcon},
+        {&acModify, "acModify", QStringLiteral("编辑"), {}, QKeySequence(Qt::CTRL | Qt::Key_E), QStyle::SP_FileDialogDetailedView},
+        {&acDelete, "acDelete", QStringLiteral("删除"), QStringLiteral("删除单据"), QKeySequence(Qt::CTRL | Qt::Key_Delete), QStyle::SP_TrashIcon},
+        {&acFirst, "acFirst", QStringLiteral("首张"), {}, QKeySequence(Qt::Key_F2), QStyle::SP_MediaSkipBackward},
+        {&acPrior, "acPrior", QStringLiteral("上张"), {}, QKeySequence(Qt::Key_F3), QStyle::SP_MediaSeekBackward},
+        {&acNext, "acNext", QStringLiteral("下张"), {}, QKeySequence(Qt::Key_F4), QStyle::SP_MediaSeekForward},
+        {&acLast, "acLast", QStringLiteral("末张"), {}, QKeySequence(Qt::Key_F5), QStyle::SP_MediaSkipForward},
+        {&acConfirm, "acConfirm", QStringLiteral("审核"), QStringLiteral("审核"), {}, QStyle::SP_DialogApplyButton},
+        {&acCounteract, "acCounteract", QStringLiteral("冲销"), {}, {}, QStyle::SP_DialogCancelButton},
+        {&acBegin, "acBegin", QStringLiteral("启动"), {}, {}, QStyle::SP_MediaPlay},
+        {&acFinish, "acFinish", QStringLiteral("结单"), {}, {}, QStyle::SP_DialogYesButton},
+        {&acImport, "acImport", QStringLiteral("引入"), {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), QStyle::SP_ArrowDown},
+        {&acAddLine, "acAddLine", QStringLiteral("增加"), QStringLiteral("增加明细"), QKeySequence(Qt::CTRL | Qt::Key_I), QStyle::SP_FileDialogNewFolder},
+        {&acDelLine, "acDelLine", QStringLiteral("删除"), QStringLiteral("删除明细"), QKeySequence(Qt::CTRL | Qt::Key_D), QStyle::SP_DialogDiscardButton},
+        {&acSave, "acSave", QStringLiteral("保存"), {}, QKeySequence(Qt::CTRL | Qt::Key_S), QStyle::SP_DialogSaveButton},
+        {&acCancel, "acCancel", QStringLiteral("取消"), {}, QKeySequence(Qt::CTRL | Qt::Key_Backspace), QStyle::SP_BrowserStop},
+        {&acPrint, "acPrint", QStringLiteral("打印"), {}, QKeySequence(Qt::CTRL | Qt::Key_P), QStyle::SP_FileDialogContentsView},
+        {&acFind, "acFind", QStringLiteral("查找"), {}, QKeySequence(Qt::CTRL | Qt::Key_F), QStyle::SP_FileDialogStart},
+        {&acExit, "acExit", QStringLiteral("关闭"), {}, QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_DialogCloseButton},
+    };
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar->setIconSize(QSize(20, 20));
+    for (const Def& d : defs) {
+        auto* a = new QAction(st->standardIcon(d.icon), d.caption, this);
+        a->setObjectName(QString::fromLatin1(d.name));
+        a->setToolTip(d.hint.isEmpty() ? d.caption : d.hint);
+        if (!d.key.isEmpty()) a->setShortcut(d.key);
+        *d.slot = a;
+        actions_.insert(a->objectName(), a);
+        const QString n = a->objectName();
+        // dividers as the tool bar orders its groups
+        if (n == QLatin1String("acFirst") || n == QLatin1String("acConfirm") || n == QLatin1String("acImport") ||
+            n == QLatin1String("acSave") || n == QLatin1String("acExit"))
+            ToolBar->addSeparator();
+        ToolBar->addAction(a);
+    }
+    auto run = [this](QAction* a, auto fn) { connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); }); };
+    run(acNew, &TfrmBillBase::newBill);
+    run(acModify, &TfrmBillBase::modify);
+    run(acDelete, &TfrmBillBase::deleteBill);
+    run(acSave, &TfrmBillBase::save);
+    connect(acCancel, &QAction::triggered, this, [this] { cancelEdit(true); });
+    connect(acFirst, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QMaster.first(); }); });
+    connect(acPrior, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QMaster.prior(); }); });
+    connect(acNext, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QMaster.next(); }); });
+    connect(acLast, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QMaster.last(); }); });
+    run(acConfirm, &TfrmBillBase::confirm);
+    run(acCounteract, &TfrmBillBase::counteract);
+    run(acFinish, &TfrmBillBase::finish);
+    run(acImport, &TfrmBillBase::importBill);
+    run(acAddLine, &TfrmBillBase::addLine);
+    run(acDelLine, &TfrmBillBase::deleteLine);
+    run(acPrint, &TfrmBillBase::print);
+    run(acFind, &TfrmBillBase::find);
+    connect(acExit, &QAction::triggered, this, &QWidget::close);
+}
+
+void TfrmBillBase::buildLayout() {
+    pnlTop = new QWidget(this);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    auto* top = new QVBoxLayout(pnlTop);
+    top->setContentsMargins(8, 4, 8, 4);
+    auto* strip = new QGridLayout;
+    auto makeLabel = [this](const QString& text, const QString& style) {
+        auto* l = new QLabel(text, pnlTop);
+        l->setStyleSheet(style);
+        return l;
+    };
+    lblSubmit = makeLabel(QStringLiteral("*已审核*"), QStringLiteral("color: blue; font-weight: bold;"));
+    lblCancel = makeLabel(QStringLiteral("*已冲销*"), QStringLiteral("color: red; font-weight: bold;"));
+    lblFinish = makeLabel(QStringLiteral("*已完成*"), QStringLiteral("color: green; font-weight: bold;"));
+    lblCancelInfo = makeLabel(QString(), QStringLiteral("color: red;"));
+    lblBillCaption = makeLabel(QStringLiteral("单 据 名"),
+                               QStringLiteral("color: maroon; font-weight: bold; text-decoration: underline; font-size: 20px;"));
+    lblBillCaption->setAlignment(Qt::AlignCenter);
+    lblNo = makeLabel(QStringLiteral("单号："), QString());
+    dbtxtNo = makeLabel(QString(), QStringLiteral("color: navy; font-weight: bold; text-decoration: underline;"));
+    dbtxtNo->setMinimumWidth(150);
+    lblSubmit->setObjectName(QStringLiteral("lblSubmit"));
+    lblCancel->setObjectName(QStringLiteral("lblCancel"));
+    lblFinish->setObjectName(QStringLiteral("lblFinish"));
+    lblCancelInfo->setObjectName(QStringLiteral("lblCancelInfo"));
+    lblBillCaption->setObjectName(QStringLiteral("lblBillCaption"));
+    dbtxtNo->setObjectName(QStringLiteral("dbtxtNo"));
+    // the three stamps share one place
+    for (QLabel* l : {lblSubmit, lblCancel, lblFinish}) strip->addWidget(l, 0, 0, Qt::AlignLeft);
+    strip->addWidget(lblCancelInfo, 1, 0, Qt::AlignLeft);
+    strip->addWidget(lblBillCaption, 0, 1, 2, 1);
+    strip->addWidget(lblNo, 1, 2, Qt::AlignRight);
+    strip->addWidget(dbtxtNo, 1, 3);
+    strip->setColumnMinimumWidth(0, 150);
+    strip->setColumnStretch(1, 1);
+    top->addLayout(strip);
+    header_ = new QGridLayout;
+    header_->setHorizontalSpacing(6);
+    header_->setVerticalSpacing(4);
+    top->addLayout(header_);
+    top->addStretch();
+
+    pnlClient = new QWidget(this);
+    pnlClient->setObjectName(QStringLiteral("pnlClient"));
+    auto* client = new QVBoxLayout(pnlClient);
+    client->setContentsMargins(0, 0, 0, 0);
+    client->setSpacing(0);
+    wwDGDetail = new ui::DataGrid(&QDetail, pnlClient);
+    wwDGDetail->setObjectName(QStringLiteral("wwDGDetail"));
+    wwDGDetail->setAutoEdit(true);
+    wwDGDetail->setEditGate(&QMaster);
+    wwDGDetail->setAllowInsert(true);
+    dxDGSumFooter = new ui::SumFooter(wwDGDetail, pnlClient);
+    dxDGSumFooter->setObjectName(QStringLiteral("dxDGSumFooter"));
+    dxDGSumFooter->setCaption(QStringLiteral("合计："), true);
+    dxDGSumFooter->addSum(QStringLiteral("fQty"));
+    if (!decl_.priceField.isEmpty()) dxDGSumFooter->addSum(QStringLiteral("rSumPrice"), QStringLiteral("0.00"));
+    client->addWidget(wwDGDetail, 1);
+    client->addWidget(dxDGSumFooter);
+    connect(wwDGDetail, &ui::DataGrid::lookupDoubleClicked, this, [this](const QString& column) {
+        if (column.compare(QLatin1String("sCode"), Qt::CaseInsensitive) == 0) pickProduct();
+    });
+
+    SplitterCenter = new QSplitter(Qt::Vertical, this);
+    SplitterCenter->setObjectName(QStringLiteral("SplitterCenter"));
+    SplitterCenter->addWidget(pnlTop);
+    SplitterCenter->addWidget(pnlClient);
+    SplitterCenter->setStretchFactor(1, 1);
+    SplitterCenter->setChildrenCollapsible(false);
+
+    pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    auto* sign = new QGridLayout(pnlBottom);
+    sign->setContentsMargins(8, 2, 8, 2);
+    links = new ui::FieldLinks(&QMaster, this);
+    links->link(dbtxtNo, QStringLiteral("fNO"));
+    auto pair = [&](int row, int col, const QString& caption, const QString& field) {
+        auto* c = new QLabel(caption, pnlBottom);
+        auto* v = new QLabel(pnlBottom);
+        v->setMinimumWidth(90);
+        sign->addWidget(c, row, col * 2);
+        sign->addWidget(v, row, col * 2 + 1);
+        links->link(v, field);
+        return qMakePair(c, v);
+    };
+    pair(0, 0, QStringLiteral("制 单 人："), QStringLiteral("fMaker"));
+    pair(1, 0, QStringLiteral("制单日期："), QStringLiteral("fDate"));
+    signSubmit_ << pair(0, 1, QStringLiteral("审 核 人："), QStringLiteral("fSubmitUser"))
+                << pair(1, 1, QStringLiteral("审核日期："), QStringLiteral("fSubmitDate"));
+    if (decl_.cancelKind != CancelKind::None)
+        signCancel_ << pair(0, 2, QStringLiteral("冲 销 人："), QStringLiteral("fCancelUser"))
+                    << pair(1, 2, QStringLiteral("冲销日期："), QStringLiteral("fCancelDate"));
+    for (int c = 1; c < 6; c += 2) sign->setColumnStretch(c, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar);
+    layout->addWidget(SplitterCenter, 1);
+    layout->addWidget(pnlBottom);
+}
+
+void TfrmBillBase::applyVariant() {
+    showActions({QStringLiteral("acImport"), QStringLiteral("acBegin"), QStringLiteral("acFinish")}, false);
+    if (variant_ != BillVariant::Entry) showActions(kEditing, false);
+    if (variant_ == BillVariant::Cancel || variant_ == BillVariant::Finish) acConfirm->setVisible(false);
+    if (variant_ == BillVariant::Finish) acFinish->setVisible(true);
+    if (decl_.cancelKind == CancelKind::None) acCounteract->setVisible(false);
+    if (decl_.cancelKind == CancelKind::Void && variant_ == BillVariant::Cancel) {
+        acCounteract->setText(QStringLiteral("作废"));
+        acCounteract->setToolTip(QStringLiteral("作废"));
+    }
+}
+
+void TfrmBillBase::showActions(const QStringList& names, bool visible) {
+    for (const QString& n : names)
+        if (QAction* a = actions_.value(n)) a->setVisible(visible);
+}
+
+void TfrmBillBase::setFooterSums(const QList<QPair<QString, QString>>& sums) {
+    auto* footer = new ui::SumFooter(wwDGDetail, pnlClient);
+    footer->setObjectName(QStringLiteral("dxDGSumFooter"));
+    footer->setCaption(QStringLiteral("合计："), true);
+    for (const auto& [field, format] : sums) footer->addSum(field, format);
+    pnlClient->layout()->replaceWidget(dxDGSumFooter, footer);
+    delete dxDGSumFooter;
+    dxDGSumFooter = footer;
+}
+
+void TfrmBillBase::require(const QString& field, const QString& message) { required_.append({field, message}); }
+
+void TfrmBillBase::setMasterSql(const QString& openSql, const QString& findSql) {
+    openSql_ = openSql;
+    FindSQL = findSql;
+}
+
+void TfrmBillBase::setBillCaption(const QString& windowCaption, const QString& billTitle) {
+    setWindowTitle(windowCaption);
+    lblBillCaption->setText(billTitle);
+}
+
+void TfrmBillBase::addHeaderField(int row, int column, const QString& label, QWidget* editor, int columnSpan) {
+    auto* l = new QLabel(label, pnlTop);
+    l->setBuddy(editor);
+    header_->addWidget(l, row, column * 2, Qt::AlignRight);
+    header_->addWidget(editor, row, column * 2 + 1, 1, columnSpan * 2 - 1);
+    header_->setColumnStretch(column * 2 + 1, 1);
+}
+
+void TfrmBillBase::setLineColumns(const QList<ui::Column>& columns) {
+    wwDGDetail->setColumns(columns);
+    for (const ui::Column& c : columns) {
+        if (c.field.compare(QLatin1String("sCode"), Qt::CaseInsensitive) != 0) continue;
+        ui::LookupSpec spec;
+        spec.list = &QProducts;
+        spec.listKey = QStringLiteral("fID");
+        spec.displayField = QStringLiteral("fCode");
+        spec.columns = {{QStringLiteral("fCode"), QStringLiteral("代码"), 90},
+                        {QStringLiteral("fName"), QStringLiteral("名称"), 120},
+                        {QStringLiteral("fColor"), QStringLiteral("颜色"), 60},
+                        {QStringLiteral("fSpec"), QStringLiteral("规格"), 80}};
+        wwDGDetail->setLookup(c.field, QStringLiteral("fResID"), spec);
+    }
+}
+
+// ----------------------------------------------------------------------------------------
+// creation, rights, enabling
+
+QString TfrmBillBase::openSql() const {
+    if (openSql_.contains(QLatin1String("order by"), Qt::CaseInsensitive)) return openSql_;
+    return openSql_ + QStringLiteral(" order by ") + decl_.orderBy;
+}
+
+void TfrmBillBase::start() {
+    LoadRights();
+    try {
+        QProducts.open();
+        openLists();
+        if (QMaster.isActive()) {
+            refresh();
+        } else {
+            QMaster.setSql(openSql());
+            QMaster.open();  // the lines follow
+        }
+    } catch (const DbError& e) {
+        failed_ = true;
+        msg::error(this, QStringLiteral("连接数据表失败!\r\n") + e.message());
+    }
+    started_ = true;
+    refresh();
+}
+
+void TfrmBillBase::showEvent(QShowEvent* event) {
+    TfrmBase::showEvent(event);
+    if (failed_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TfrmBillBase::LoadRights() {
+    const Rights r = rights();
+    CanInsert = r.insert;
+    CanEdit = r.edit;
+    CanDelete = r.remove;
+    CanPrint = r.print;
+    CanConfirm = r.confirm;
+    CanCancel = r.cancel;
+    CanStart = r.start;
+    CanFinish = r.finish;
+}
+
+bool TfrmBillBase::isNewBill() const {
+    return QMaster.isEditing() && QMaster.updateStatus() == RecordSet::Inserted;
+}
+
+bool TfrmBillBase::isSubmitted() const {
+    return QMaster.isActive() && QMaster.value(QStringLiteral("fSubmitFlag")).toInt() != 0;
+}
+
+bool TfrmBillBase::isCancelled() const {
+    return decl_.cancelKind != CancelKind::None && QMaster.isActive() &&
+           QMaster.value(QStringLiteral("fCancelFlag")).toInt() != 0;
+}
+
+bool TfrmBillBase::isFinished() const {
+    return decl_.finishes && QMaster.isActive() && QMaster.value(QStringLiteral("fFinishFlag")).toInt() != 0;
+}
+
+void TfrmBillBase::refresh() {
+    if (!started_ || updating_) return;
+    ++updating_;
+    updateActions();
+    --updating_;
+}
+
+void TfrmBillBase::updateActions() {
+    const bool editing = QMaster.isEditing();
+    const bool hasRow = QMaster.isActive() && QMaster.currentIndex() >= 0;
+    const bool submitted = hasRow && isSubmitted();
+    const bool cancelled = hasRow && isCancelled();
+    const bool finished = hasRow && isFinished();
+    const int row = QMaster.currentIndex(), rows = QMaster.recordCount();
+
+    acSave->setEnabled(editing);
+    acCancel->setEnabled(editing);
+    acAddLine->setEnabled(editing);
+    acDelLine->setEnabled(editing);
+    acNew->setEnabled(CanInsert && !editing && QMaster.isActive());
+    acModify->setEnabled(CanEdit && !editing && hasRow && !submitted);
+    acDelete->setEnabled(CanDelete && hasRow && !submitted);
+    acPrint->setEnabled(CanPrint && hasRow);
+    acConfirm->setEnabled(CanConfirm && hasRow && !blank(QMaster.value(QStringLiteral("fID"))) && !cancelled &&
+                          !finished && !editing);
+    acCounteract->setEnabled(CanCancel && submitted && !cancelled && !finished && !editing);
+    acFinish->setEnabled(CanFinish && submitted && !cancelled && !finished && !editing);
+    acFind->setEnabled(!editing);
+    acFirst->setEnabled(!editing && row > 0);
+    acPrior->setEnabled(acFirst->isEnabled());
+    acLast->setEnabled(!editing && row >= 0 && row < rows - 1);
+    acNext->setEnabled(acLast->isEnabled());
+    acImport->setEnabled(CanInsert);
+    acConfirm->setText(submitted ? QStringLiteral("弃审") : QStringLiteral("审核"));
+
+    for (const auto& [c, v] : signSubmit_) {
+        c->setVisible(submitted);
+        v->setVisible(submitted);
+    }
+    for (const auto& [c, v] : signCancel_) {
+        c->setVisible(cancelled);
+        v->setVisible(cancelled);
+    }
+    lblSubmit->setVisible(submitted && !cancelled && !finished);
+    lblCancel->setVisible(cancelled);
+    lblFinish->setVisible(finished && !cancelled);
+    if (decl_.cancelKind == CancelKind::Counteract) {
+        lblCancel->setText(QStringLiteral("*已冲销*"));
+        const QString no = QMaster.value(QStringLiteral("fCancelNO")).toString().trimmed();
+        lblCancelInfo->setText(QMaster.value(QStringLiteral("fBeCancel")).toInt() != 0
+                                   ? QStringLiteral("被 %1单 冲销").arg(no)
+                                   : QStringLiteral("冲销 %1单").arg(no));
+        lblCancelInfo->setVisible(cancelled);
+    } else {
+        lblCancel->setText(decl_.voidStamp);
+        lblCancelInfo->setVisible(false);
+    }
+}
+
+// ----------------------------------------------------------------------------------------
+// new, edit, save, cancel, delete
+
+bool TfrmBillBase::commitEditors() {
+    if (links && !links->commit()) return false;
+    if (wwDGDetail->isCellEditing() && !wwDGDetail->commitEditor()) return false;
+    return true;
+}
+
+bool TfrmBillBase::newBill() {
+    if (QMaster.isEditing() || !QMaster.isActive()) return false;
+    if (!ui::guarded(this, [this] {
+            QMaster.append();  // the lines follow to the empty new bill
+            QDetail.detach();  // and stay a batch of the client's until the save
+        }))
+        return false;
+    int id = 0;
+    try {
+        ProcCall p(connection(), QStringLiteral("pGetInNumber"));
+        p.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)
+            .param(QStringLiteral("@BillType"), QMetaType::Int, ProcCall::In, BillType)
+            .param(QStringLiteral("@InNumber"), QMetaType::Int, ProcCall::Out);
+        p.exec();
+        id = p.value(QStringLiteral("@InNumber")).toInt();
+    } catch (const DbError& e) {
+        msg::error(this, QStringLiteral("新增单据失败！\r\n") + e.message());
+        return false;
+    }
+    return ui::guarded(this, [&] {
+        QMaster.setValue(QStringLiteral("fID"), id);
+        QMaster.setValue(QStringLiteral("fMaker"), userName());
+        QMaster.setValue(QStringLiteral("fDate"), QDate::currentDate());
+        newBillDefaults();
+    });
+}
+
+bool TfrmBillBase::modify() {
+    if (QMaster.isEditing() || QMaster.isEmpty()) return false;
+    return ui::guarded(this, [this] {
+        QMaster.edit();
+        QDetail.detach();
+    });
+}
+
+void TfrmBillBase::runChecks() {
+    for (const auto& [field, message] : required_)
+        if (blank(QMaster.value(field))) throw data::DataError(message);
+    checkHeader();
+}
+
+QString TfrmBillBase::drawOutNumber() {
+    ProcCall p(connection(), QStringLiteral("pGetOutNumber"));
+    p.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)
+        .param(QStringLiteral("@BillType"), QMetaType::Int, ProcCall::In, BillType)
+        .param(QStringLiteral("@OutNumber"), QMetaType::QString, ProcCall::Out);
+    p.exec();
+    return p.value(QStringLiteral("@OutNumber")).toString().trimmed();
+}
+
+void TfrmBillBase::restoreEditing(bool fresh, const QVariant& oldNo) {
+    // the row keeps its pending insert or change; editing goes on from what was typed
+    try {
+        if (!QMaster.isEditing()) QMaster.edit();
+        if (fresh) QMaster.setValue(QStringLiteral("fNO"), oldNo);
+    } catch (const DbError&) {
+    } catch (const data::Abort&) {
+    }
+}
+
+bool TfrmBillBase::save() {
+    if (!QMaster.isEditing()) return false;
+    if (!commitEditors()) return false;
+    ui::WaitCursor wait;
+    if (!ui::guarded(this, [this] {
+            QDetail.checkBrowseMode();
+            runChecks();
+        })) {
+        return false;
+    }
+    const bool fresh = isNewBill();
+    const QVariant oldNo = QMaster.value(QStringLiteral("fNO"));
+    try {
+        Transaction t(connection());
+        if (fresh && blank(oldNo)) {
+            QString no;
+            try {
+                no = drawOutNumber();
+            } catch (const DbError& e) {
+                t.rollback();
+                wait.restore();
+                msg::error(this, QStringLiteral("取单据号失败！\r\n") + e.message());
+                return false;
+            }
+            QMaster.setValue(QStringLiteral("fNO"), no);
+        }
+        QDetail.detach();
+        QMaster.post();  // the bill's hooks; written below with its lines
+        QMaster.applyUpdates();
+        QDetail.applyUpdates();
+        t.commit();
+    } catch (const data::Abort&) {
+        restoreEditing(fresh, oldNo);
+        return false;
+    } catch (const data::DataError& e) {
+        restoreEditing(fresh, oldNo);
+        wait.restore();
+        msg::error(this, e.message());
+        return false;
+    } catch (const DbError& e) {
+        restoreEditing(fresh, oldNo);
+        wait.restore();
+        msg::error(this, QStringLiteral("存盘失败!") + e.text());
+        return false;
+    }
+    QMaster.commitUpdates();
+    QDetail.commitUpdates();
+    ui::guarded(this, [this] { QDetail.attach(); });
+    refresh();
+    return true;
+}
+
+bool TfrmBillBase::cancelEdit(bool ask) {
+    if (!QMaster.isEditing()) return true;
+    if (ask && !msg::warningOkCancel(this, QStringLiteral("您确定要取消修改吗?"))) return false;
+    return ui::guarded(this, [this] {
+        QDetail.cancelUpdates();
+        QMaster.cancel();
+        QMaster.cancelUpdates();  // a bill whose save failed is still pending
+        QDetail.attach();
+    });
+}
+
+bool TfrmBillBase::deleteBill() {
+    if (!QMaster.isActive() || QMaster.isEmpty()) return false;
+    if (!msg::warningOkCancel(this, QStringLiteral("您确定要删除当前单据吗?"))) return false;
+    if (isNewBill()) return cancelEdit(false);
+    if (QMaster.isEditing() && !cancelEdit(false)) return false;
+    const QVariant id = QMaster.value(QStringLiteral("fID"));
+    ui::WaitCursor wait;
+    try {
+        QMaster.remove();
+        Transaction t(connection());
+        QMaster.applyUpdates();
+        t.commit();
+    } catch (const data::Abort&) {
+        QMaster.cancelUpdates();
+        return false;
+    } catch (const DbError& e) {
+        QMaster.cancelUpdates();
+        ui::guarded(this, [&] { QMaster.locate(QStringLiteral("fID"), {id}); });
+        wait.restore();
+        msg::error(this, QStringLiteral("删除失败!") + e.text());
+        return false;
+    }
+    QMaster.commitUpdates();
+    ui::guarded(this, [this] { QDetail.attach(); });
+    refresh();
+    return true;
+}
+
+bool TfrmBillBase::addLine() {
+    if (!QMaster.isEditing()) return false;
+    const bool ok = ui::guarded(this, [this] { QDetail.append(); });
+    if (ok) wwDGDetail->setFocus();
+    return ok;
+}
+
+bool TfrmBillBase::deleteLine() {
+    if (!QMaster.isEditing() || QDetail.isEmpty()) return false;
+    return ui::guarded(this, [this] { QDetail.remove(); });
+}
+
+void TfrmBillBase::pickProduct() {
+    if (!QMaster.isEditing()) return;
+    const int id = pick(Picker::Product, this);
+    if (id <= 0) return;
+    ui::guarded(this, [&] {
+        if (QDetail.isEmpty())
+            QDetail.append();
+        else if (!QDetail.isEditing())
+            QDetail.edit();
+        QDetail.setValue(QStringLiteral("fResID"), id);
+    });
+}
+
+// ----------------------------------------------------------------------------------------
+// life-cycle stamps
+
+bool TfrmBillBase::stamp(const std::function<void()>& set) {
+    ui::WaitCursor wait;
+    try {
+        QDetail.detach();
+        QMaster.edit();
+        set();
+        QMaster.post();
+        Transaction t(connection());
+        QMaster.applyUpdates();
+        t.commit();
+    } catch (const data::Abort&) {
+        if (QMaster.isEditing()) QMaster.cancel();
+        QMaster.cancelUpdates();
+        ui::guarded(this, [this] { QDetail.attach(); });
+        return false;
+    } catch (const DbError& e) {
+        if (QMaster.isEditing()) QMaster.cancel();
+        QMaster.cancelUpdates();
+        ui::guarded(this, [this] { QDetail.attach(); });
+        wait.restore();
+        msg::error(this, QStringLiteral("操作失败！\r\n") + e.message());
+        return false;
+    }
+    QMaster.commitUpdates();
+    ui::guarded(this, [this] { QDetail.attach(); });
+    refresh();
+    return true;
+}
+
+bool TfrmBillBase::confirm() {
+    if (QMaster.isEmpty() || QMaster.isEditing()) return false;
+    const bool undo = acConfirm->text() == QLatin1String("弃审");
+    if (!msg::warningOkCancel(this, undo ? QStringLiteral("你确定要弃审当前单据吗?")
+                                         : QStringLiteral("你确定要审核当前单据吗?")))
+        return false;
+    return stamp([&] {
+        QMaster.setValue(QStringLiteral("fSubmitFlag"), undo ? 0 : 1);
+        QMaster.setValue(QStringLiteral("fSubmitDate"), QDate::currentDate());
+        QMaster.setValue(QStringLiteral("fSubmitUser"), userName());
+    });
+}
+
+bool TfrmBillBase::finish() {
+    if (QMaster.isEmpty() || QMaster.isEditing() || !decl_.finishes) return false;
+    if (!msg::warningOkCancel(this, QStringLiteral("你确定要结算当前单据吗?"))) return false;
+    return stamp([&] {
+        QMaster.setValue(QStringLiteral("fFinishFlag"), 1);
+        QMaster.setValue(QStringLiteral("fFinishDate"), QDate::currentDate());
+        QMaster.setValue(QStringLiteral("fFinishUser"), userName());
+    });
+}
+
+bool TfrmBillBase::counteract() {
+    if (QMaster.isEmpty() || QMaster.isEditing() || decl_.cancelKind == CancelKind::None) return false;
+    if (decl_.cancelKind == CancelKind::Void) {
+        if (!msg::warningOkCancel(this, decl_.voidQuestion)) return false;
+        return stamp([&] {
+            QMaster.setValue(QStringLiteral("fCancelFlag"), 1);
+            QMaster.setValue(QStringLiteral("fCancelDate"), QDate::currentDate());
+            QMaster.setValue(QStringLiteral("fCancelUser"), userName());
+        });
+    }
+    if (!msg::warningOkCancel(this, QStringLiteral("你确定要冲消当前单据吗?"))) return false;
+    ui::WaitCursor wait;
+    int outId = 0;
+    try {
+        // the procedure stamps both bills; the window's post of the same stamps follows
+        Transaction t(connection());
+        ProcCall p(connection(), QStringLiteral("pCounteractBill"));
+        p.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)
+            .param(QStringLiteral("@BillTypeID"), QMetaType::Int, ProcCall::In, BillType)
+            .param(QStringLiteral("@InBillID"), QMetaType::Int, ProcCall::In, QMaster.value(QStringLiteral("fID")))
+            .param(QStringLiteral("@CancelUser"), QMetaType::QString, ProcCall::In, userName())
+            .param(QStringLiteral("@OutBillID"), QMetaType::Int, ProcCall::Out)
+            .param(QStringLiteral("@OutBillNO"), QMetaType::QString, ProcCall::Out);
+        p.exec();
+        outId = p.value(QStringLiteral("@OutBillID")).toInt();
+        const QString outNo = p.value(QStringLiteral("@OutBillNO")).toString().trimmed();
+        QDetail.detach();
+        QMaster.edit();
+        QMaster.setValue(QStringLiteral("fCancelFlag"), 1);
+        QMaster.setValue(QStringLiteral("fCancelDate"), QDate::currentDate());
+        QMaster.setValue(QStringLiteral("fCancelUser"), userName());
+        QMaster.setValue(QStringLiteral("fCancelNO"), outNo);
+        QMaster.setValue(QStringLiteral("fBeCancel"), 1);
+        QMaster.post();
+        QMaster.applyUpdates();
+        t.commit();
+    } catch (const data::Abort&) {
+        if (QMaster.isEditing()) QMaster.cancel();
+        QMaster.cancelUpdates();
+        ui::guarded(this, [this] { QDetail.attach(); });
+        return false;
+    } catch (const DbError& e) {
+        if (QMaster.isEditing()) QMaster.cancel();
+        QMaster.cancelUpdates();
+        ui::guarded(this, [this] { QDetail.attach(); });
+        wait.restore();
+        msg::error(this, QStringLiteral("操作失败！\r\n") + e.message());
+        return false;
+    }
+    QMaster.commitUpdates();
+    ui::guarded(this, [&] {
+        QDetail.attach();
+        QMaster.requery(true);
+        QMaster.locate(QStringLiteral("fID"), {outId});
+    });
+    refresh();
+    return true;
+}
+
+// ----------------------------------------------------------------------------------------
+// find, print, import, close
+
+void TfrmBillBase::reopen(const QString& conditions) {
+    ui::WaitCursor wait;
+    ui::guarded(this, [&] {
+        QMaster.close();
+        QMaster.setSql(FindSQL + conditions + QStringLiteral(" order by ") + decl_.orderBy);
+        QMaster.open();
+    });
+    refresh();
+}
+
+bool TfrmBillBase::find() {
+    if (QMaster.isEditing()) return false;
+    if (!searchDialog_) {
+        const bool ok = ui::guarded(
+            this, [this] { searchDialog_ = new TfrmLookupBase(this, search_); }, QStringLiteral("连接数据表失败!"));
+        if (!ok) return false;
+    }
+    if (searchDialog_->exec() != QDialog::Accepted) return false;
+    reopen(searchDialog_->Conditions);
+    return true;
+}
+
+std::vector<std::unique_ptr<report::Report>> TfrmBillBase::reports() { return {}; }
+
+report::Document TfrmBillBase::renderReports() {
+    report::Document doc;
+    QDetail.disableControls();
+    try {
+        bool first = true;
+        for (const auto& r : reports()) {
+            const report::Document d = report::render(*r);
+            if (first)
+                doc = d;
+            else
+                doc.append(d);
+            first = false;
+        }
+    } catch (...) {
+        QDetail.enableControls();
+        throw;
+    }
+    QDetail.enableControls();
+    return doc;
+}
+
+bool TfrmBillBase::print() {
+    if (!QMaster.isActive() || QMaster.isEmpty()) return false;
+    report::Document doc;
+    {
+        ui::WaitCursor wait;
+        if (!ui::guarded(this, [&] { doc = renderReports(); })) return false;
+    }
+    if (doc.pageCount() == 0) return false;
+    if (printHook())
+        printHook()(doc, this);
+    else
+        report::preview(doc, this);
+    return true;
+}
+
+void TfrmBillBase::importBill() {
+    TfrmImportBase* w = nullptr;
+    if (!ui::guarded(this, [&] { w = createImport(); }, QStringLiteral("连接数据表失败!")) || !w) return;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->exec();
+    delete w;
+    refresh();
+}
+
+void TfrmBillBase::closeEvent(QCloseEvent* event) {
+    if (QMaster.isEditing()) {
+        switch (msg::yesNoCancel(this, QStringLiteral("是否保存当前的修改？"))) {
+            case msg::Answer::Yes:
+                save();
+                if (QMaster.isEditing()) {
+                    event->ignore();
+                    return;
+                }
+                break;
+            case msg::Answer::No:
+                cancelEdit(false);
+                if (QMaster.isEditing()) {
+                    event->ignore();
+                    return;
+                }
+                break;
+            default:
+                event->ignore();
+                return;
+        }
+    }
+    TfrmBase::closeEvent(event);
+}
+
+}  // namespace tessor::client

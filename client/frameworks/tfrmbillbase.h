@@ -1,0 +1,215 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "client/frameworks/tfrmlookupbase.h"
+#include "client/shell/tfrmbase.h"
+#include "dataset/recordset.h"
+#include "widgets/recordsetmodel.h"
+
+class QAction;
+class QGridLayout;
+class QLabel;
+class QSplitter;
+class QToolBar;
+class QWidget;
+
+namespace tessor::report {
+class Document;
+class Report;
+}  // namespace tessor::report
+namespace tessor::ui {
+class DataGrid;
+class FieldLinks;
+class SumFooter;
+}  // namespace tessor::ui
+
+namespace tessor::client {
+
+class TfrmImportBase;
+
+// The windows one bill offers: the bill form itself and its state and query variants.
+enum class BillVariant {
+    Entry,   // make, edit and confirm unconfirmed bills
+    Review,  // …Submit: confirm / un-confirm unconfirmed bills
+    Cancel,  // …Cancel / …Counteract: void or counteract confirmed bills
+    Finish,  // …Finish: finish confirmed bills (order-type bills)
+    Query,   // TfrmQuery…: browse and print confirmed bills
+};
+
+// How a confirmed bill ends (the bill's registration in the database says the same).
+enum class CancelKind {
+    Counteract,  // a reversing bill made by pCounteractBill
+    Void,        // the void flags alone (order-type bills, contracts)
+    None,        // no counteract columns
+};
+
+// What a bill declares once; the framework derives its windows from it.
+struct BillDecl {
+    int billType = 0;          // BillType: passed to the numbering and counteract procedures
+    QString masterTable;       // header table (or updatable view): read, written, searched
+    QString lineTable;         // its lines, joined by fID
+    QString lineKey = QStringLiteral("fSubID");  // the lines' own row key
+    CancelKind cancelKind = CancelKind::Counteract;
+    bool finishes = false;     // order-type: fFinishFlag, finish action
+    QString priceField = QStringLiteral("fUnitPrice");  // rSumPrice = fQty × price; empty: no amount
+    QString orderBy = QStringLiteral("fID");
+    // Void bills: the stamp, the question and the counteract button's caption per variant.
+    QString voidStamp = QStringLiteral("*已作废*");
+    QString voidQuestion = QStringLiteral("你确定要作废当前单据吗?");
+};
+
+// The framework of every bill window: a header record set (QMaster) with its lines
+// (QDetail, a cached batch), the tool bar and its enabling rule, the status labels,
+// the line grid with its product combo and footer, the signature panel, and the
+// operations new, edit, save, cancel, delete, confirm / un-confirm, counteract or void,
+// finish, find, print and import.
+//
+// A save is atomic: the visible number is drawn, the header and every line are
+// written and committed in one transaction. Any failure rolls all of it back and leaves
+// the window editing with what the user typed, so they can correct it and save again.
+// No operation leaves a transaction open.
+//
+// A concrete bill declares its BillDecl, fields, header controls, line columns, checks,
+// search conditions, reports and import, then calls start() at the end of its constructor.
+class TfrmBillBase : public TfrmBase {
+    Q_OBJECT
+public:
+    TfrmBillBase(QWidget* owner, const QString& actionName, int moduleId, const BillDecl& decl,
+                 BillVariant variant = BillVariant::Entry);
+    ~TfrmBillBase() override;
+
+    // --- record sets ------------------------------------------------------------------
+    data::RecordSet QMaster;    // the bills the window shows (cached: written by save())
+    data::RecordSet QDetail;    // the lines of the current bill (cached batch)
+    data::RecordSet QProducts;  // the product list behind the lines' lookups
+
+    // --- state ----------------------------------------------------------------------------
+    bool CanInsert = false, CanEdit = false, CanDelete = false, CanPrint = false, CanConfirm = false,
+         CanCancel = false, CanStart = false, CanFinish = false;
+    int BillType = 0;
+    QString FindSQL;         // the base select of the master; search conditions are appended
+    bool Importing = false;  // lines are being filled in bulk: per-line checks skip their work
+
+    const BillDecl& decl() const { return decl_; }
+    BillVariant variant() const { return variant_; }
+    bool isEditing() const { return QMaster.isEditing(); }
+    bool isNewBill() const;  // a bill not stored yet is being made
+    bool isSubmitted() const;
+    bool isCancelled() const;
+    bool isFinished() const;
+    QAction* action(const QString& name) const { return actions_.value(name); }
+    TfrmLookupBase* searchDialog() const { return searchDialog_; }  // made by the first find()
+
+    // --- components -----------------------------------------------------------------------
+    QToolBar* ToolBar = nullptr;
+    QAction *acNew, *acModify, *acDelete, *acSave, *acCancel, *acFirst, *acPrior, *acNext, *acLast, *acFind,
+        *acPrint, *acExit, *acAddLine, *acDelLine, *acConfirm, *acCounteract, *acBegin, *acFinish, *acImport;
+    QWidget* pnlTop = nullptr;
+    QLabel *lblSubmit, *lblCancel, *lblFinish, *lblCancelInfo, *lblBillCaption, *lblNo, *dbtxtNo;
+    QSplitter* SplitterCenter = nullptr;
+    QWidget* pnlClient = nullptr;
+    ui::DataGrid* wwDGDetail = nullptr;
+    ui::SumFooter* dxDGSumFooter = nullptr;
+    QWidget* pnlBottom = nullptr;
+    ui::FieldLinks* links = nullptr;  // header controls bound to QMaster
+
+    // --- operations (the actions; public for other windows and tests) ---------------------
+    bool newBill();
+    bool modify();
+    bool save();
+    bool cancelEdit(bool ask = true);
+    bool deleteBill();
+    bool addLine();
+    bool deleteLine();
+    bool confirm();  // or un-confirm, by the action's caption
+    bool counteract();  // or void
+    bool finish();
+    bool find();
+    bool print();
+    void importBill();
+    void pickProduct();  // the product combo's double-click
+    // Re-opens the master on FindSQL + conditions.
+    void reopen(const QString& conditions = {});
+    // All reports of print(), laid out one after the other.
+    report::Document renderReports();
+
+    // Where print() sends its document; tests catch it here. Default: the preview.
+    using PrintHook = std::function<void(const report::Document&, QWidget* parent)>;
+    static void setPrintHook(PrintHook hook);
+
+protected:
+    // The creation code: rights, lists, master and lines; failures show "连接数据表失败!"
+    // and close the window. Concrete bills call it at the end of their constructor.
+    void start();
+    virtual void LoadRights();
+    // The enabling and display rule; runs on every state change, move and field change.
+    virtual void updateActions();
+    // The bill's own lookup lists (customers, storages…), opened before the master.
+    virtual void openLists() {}
+    // Defaults of a new bill, after fID, fMaker and fDate are set.
+    virtual void newBillDefaults() {}
+    // Checks run before a save writes anything; throw DataError with the bill's text.
+    virtual void checkHeader() {}
+    // The reports print() prints, in order.
+    virtual std::vector<std::unique_ptr<report::Report>> reports();
+    // The import window of acImport (null: none).
+    virtual TfrmImportBase* createImport() { return nullptr; }
+
+    // Declarations ------------------------------------------------------------------------
+    // A header field the save requires, with the bill's message ("请指定客户！"), checked in order.
+    void require(const QString& field, const QString& message);
+    void setSearch(const SearchDecl& decl) { search_ = decl; }
+    // The master's select for opening and for searches (defaults come from the variant).
+    void setMasterSql(const QString& openSql, const QString& findSql);
+    void setBillCaption(const QString& windowCaption, const QString& billTitle);
+    // The grid where the bill puts its header controls, and a labelled editor in it.
+    QGridLayout* headerLayout() const { return header_; }
+    void addHeaderField(int row, int column, const QString& label, QWidget* editor, int columnSpan = 1);
+    // The line grid's columns; the column "sCode" edits fResID through the product combo.
+    void setLineColumns(const QList<ui::Column>& columns);
+    void showActions(const QStringList& names, bool visible);
+    // The footer's sums under the grid: (field, format) pairs after the caption and count.
+    void setFooterSums(const QList<QPair<QString, QString>>& sums);
+
+    Connection& connection() const;
+    QString userName() const;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildActions();
+    void buildLayout();
+    void declareFields();
+    void applyVariant();
+    // Changes the stamps of the current bill in one transaction; false (and the box) on failure.
+    bool stamp(const std::function<void()>& set);
+    void restoreEditing(bool fresh, const QVariant& oldNo);
+    QString drawOutNumber();
+    bool commitEditors();
+    void runChecks();
+    QString openSql() const;
+    void refresh();
+
+    BillDecl decl_;
+    BillVariant variant_;
+    QString openSql_;
+    QList<QPair<QString, QString>> required_;
+    SearchDecl search_;
+    TfrmLookupBase* searchDialog_ = nullptr;
+    QHash<QString, QAction*> actions_;
+    QGridLayout* header_ = nullptr;
+    QList<QPair<QLabel*, QLabel*>> signSubmit_, signCancel_;
+    bool failed_ = false;
+    bool started_ = false;
+    int updating_ = 0;
+};
+
+}  // namespace tessor::client
