@@ -275,7 +275,7 @@ TfrmBaseBOM::TfrmBaseBOM(QWidget* owner, const QString& actionName, int moduleId
                        {QStringLiteral("sUnit"), QStringLiteral("单位"), 50},
                        {QStringLiteral("fQty"), QStringLiteral("用量"), 70},
                        {QStringLiteral("sColor"), QStringLiteral("颜色"), 70},
-                       {QStringLiteral("sSpec"), QStringLiteral("规格"), 100}});
+                       {QStringLiteral("sSpec"), QStringLiteral("规格"), 140}});
     ui::LookupSpec productList;
     productList.list = &products_;
     productList.displayField = QStringLiteral("fCode");

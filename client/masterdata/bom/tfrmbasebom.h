@@ -65,6 +65,7 @@ protected:
     void showHeader(int productId);
     void showEntryPanel(bool entry);
     void setPending(bool pending);
+    void setTopProduct(int productId) { top_ = productId; }
     void updateActions();
     void closeEvent(QCloseEvent* event) override;
 
