@@ -121,6 +121,10 @@ private:
                    .toInt() == 1;
     }
     int accountRows() { return db_->connection().scalar("select count(*) from tAccount").toInt(); }
+    // Databases besides the test databases that other tests make and drop meanwhile.
+    int otherDatabases() {
+        return db_->connection().scalar("select count(*) from pg_database where datname not like 't\\_%'").toInt();
+    }
     int addAdmin(const QString& code, const QString& password, const QString& rights) {
         QVariantMap p{{"code", code}, {"pw", password}};
         for (int i = 0; i < 6; ++i) p.insert(QStringLiteral("o%1").arg(i), rights[i] == u'1' ? 1 : 0);
@@ -453,7 +457,7 @@ void TestServerAdmin::badNamesCreateNothing() {
     if (database == "$taken") database = taken;
     if (database == "$fresh") database = bookDatabase();
     const int books = accountRows();
-    const int databases = db_->connection().scalar("select count(*) from pg_database").toInt();
+    const int databases = otherDatabases();
 
     TfrmCreateAcctBook wizard(srv_->dm);
     msg::Script boxes;
@@ -471,7 +475,7 @@ void TestServerAdmin::badNamesCreateNothing() {
     QVERIFY2(boxes.last().endsWith(message), qPrintable(boxes.last()));
     QVERIFY(wizard.result() != QDialog::Accepted);
     QCOMPARE(accountRows(), books);
-    QCOMPARE(db_->connection().scalar("select count(*) from pg_database").toInt(), databases);
+    QCOMPARE(otherDatabases(), databases);
 
     // the service refuses the same without the dialog
     try {
@@ -481,7 +485,7 @@ void TestServerAdmin::badNamesCreateNothing() {
         QVERIFY2(e.message().endsWith(message), qPrintable(e.message()));
     }
     QCOMPARE(accountRows(), books);
-    QCOMPARE(db_->connection().scalar("select count(*) from pg_database").toInt(), databases);
+    QCOMPARE(otherDatabases(), databases);
 }
 
 void TestServerAdmin::backupDeleteImport() {
