@@ -9,6 +9,10 @@ namespace tessor::client {
 
 // A column of a printed list.
 struct ListColumn {
+    ListColumn(const QString& field = {}, const QString& caption = {}, double width = 25,
+               report::Align align = report::Align::Left, const QString& format = {})
+        : field(field), caption(caption), width(width), align(align), format(format) {}
+
     QString field;
     QString caption;
     double width = 25;  // mm; the columns are scaled down together when they do not fit

@@ -274,6 +274,7 @@ bool TfrmInfoBase::save() {
     // the row was written but the rest failed and everything was rolled back: back to
     // editing with what the user typed, so the save can be corrected and tried again
     if (posted) restoreEditing(state, typed);
+    saveFailed();
     wait.restore();
     if (!failure.isEmpty()) msg::error(this, failure);
     return false;
@@ -315,6 +316,30 @@ bool TfrmInfoBase::IsUnique(const QString& param, const QVariant& value) {
     return true;
 }
 
+void TfrmInfoBase::validateUnique(const QString& field, const QString& message, const QString& param) {
+    QBaseInfo.field(field).validate([this, message, param](RecordSet&, const QVariant& value) {
+        const QString code = value.toString().trimmed();
+        if (code.isEmpty()) return;
+        if (!IsUnique(param, code)) {
+            msg::plain(this, message);
+            throw data::Abort{};
+        }
+    });
+}
+
+void TfrmInfoBase::requireField(const QString& field, const QString& message, bool zeroIsBlank) {
+    const QVariant v = QBaseInfo.value(field);
+    bool blank = v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();
+    if (!blank && zeroIsBlank) {
+        bool number = false;
+        const double d = v.toDouble(&number);
+        blank = number && d == 0;
+    }
+    if (!blank) return;
+    msg::plain(this, message);
+    throw data::Abort{};
+}
+
 bool TfrmInfoBase::FormCloseQuery() {
     if (!isEditing()) return true;
     switch (msg::yesNoCancel(this, QStringLiteral("是否保存当前的修改？"))) {
@@ -349,7 +374,7 @@ QFormLayout* TfrmInfoBase::editForm() {
     if (!editForm_) {
         editForm_ = new QFormLayout;
         editForm_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        editLayout_->insertLayout(0, editForm_);
+        editLayout_->addLayout(editForm_);
         editLayout_->addStretch(1);
     }
     return editForm_;

@@ -111,6 +111,13 @@ public:
     // Rows holding a code: "select fID from tArea where upper(fCode) = upper(:Code)".
     // The first column is compared with the current record's key (fID).
     void setUniqueSql(const QString& sql) { uniqueSql_ = sql; }
+    // Declares the validation of a code field: a code that another record holds is
+    // refused when typed, with `message` in a plain box and a silent stop (IsUnique with
+    // the parameter `param`).
+    void validateUnique(const QString& field, const QString& message, const QString& param = QStringLiteral("Code"));
+    // For QBaseInfoBeforePost: an empty field (blank text, null; 0 too when zeroIsBlank,
+    // for a chosen key) is refused with `message` in a plain box and a silent stop.
+    void requireField(const QString& field, const QString& message, bool zeroIsBlank = false);
 
 Q_SIGNALS:
     // The enabling rule ran (after every state change, move and field change).
@@ -139,10 +146,12 @@ protected:
     virtual void detailsSaved() {}
     // The record's changes were cancelled (drop held-back details).
     virtual void cancelDetails() {}
+    // A save failed and was rolled back; the record is in editing again with what was typed.
+    virtual void saveFailed() {}
 
     // --- layout ------------------------------------------------------------------------
     // Below the toolbar: listPanel() on the left, editPanel() on the right; editForm()
-    // is a form layout at the top of the edit panel.
+    // is a form layout added to the edit panel when first asked for (with a stretch below).
     QWidget* listPanel() const { return listPanel_; }
     QWidget* editPanel() const { return editPanel_; }
     QVBoxLayout* listLayout() const { return listLayout_; }
