@@ -19,11 +19,16 @@ SearchConditions buildSearchConditions(const QString& treeColumn, const QString&
     auto text = [&](const QString& column, const QString& param, const QString& typed) {
         const QString value = typed.trimmed();
         if (value.isEmpty()) return;
-        if (value.contains(u'%'))
+        if (value.contains(u'%')) {
+            // only "%" is a wildcard: "_" and "\\" are plain characters
+            QString pattern = value;
+            pattern.replace(u'\\', QStringLiteral("\\\\")).replace(u'_', QStringLiteral("\\_"));
             add(QStringLiteral(" upper(%1) like upper(:%2)").arg(column, param));
-        else
+            c.params.insert(param, pattern);
+        } else {
             add(QStringLiteral(" upper(%1) = upper(:%2)").arg(column, param));
-        c.params.insert(param, value);
+            c.params.insert(param, value);
+        }
     };
     text(QStringLiteral("fCode"), QStringLiteral("condcode"), code);
     text(QStringLiteral("fName"), QStringLiteral("condname"), name);

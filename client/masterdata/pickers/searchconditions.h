@@ -14,7 +14,7 @@ namespace tessor::client {
 // values never enter the text: they are bound as :parameters (params) when the record
 // set opens. A tree code selects the node and all its sub-nodes (fn_code_in_tree, so
 // "01-1" does not take "01-10"); a code or name with "%" is a like pattern, otherwise it
-// must match whole; both without regard to case.
+// must match whole; both without regard to case, and "_" is a plain character.
 struct SearchConditions {
     QString text;
     QVariantMap params;
