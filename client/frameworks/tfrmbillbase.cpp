@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -35,6 +36,16 @@ namespace {
 TfrmBillBase::PrintHook& printHook() {
     static TfrmBillBase::PrintHook hook;
     return hook;
+}
+
+// The header is one row: the row number the record set adds to its errors says nothing.
+void applyHeader(RecordSet& master) {
+    try {
+        master.applyUpdates();
+    } catch (const DbError& e) {
+        static const QRegularExpression row(QStringLiteral("（(第 \\d+ 行|已删除的行)）$"));
+        throw DbError(QString(e.message()).remove(row), e.sqlState());
+    }
 }
 
 bool blank(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
@@ -612,7 +623,7 @@ bool TfrmBillBase::save() {
         }
         QDetail.detach();
         QMaster.post();  // the bill's hooks; written below with its lines
-        QMaster.applyUpdates();
+        applyHeader(QMaster);
         QDetail.applyUpdates();
         t.commit();
     } catch (const data::Abort&) {
@@ -657,14 +668,17 @@ bool TfrmBillBase::deleteBill() {
     try {
         QMaster.remove();
         Transaction t(connection());
-        QMaster.applyUpdates();
+        applyHeader(QMaster);
         t.commit();
     } catch (const data::Abort&) {
         QMaster.cancelUpdates();
         return false;
     } catch (const DbError& e) {
         QMaster.cancelUpdates();
-        ui::guarded(this, [&] { QMaster.locate(QStringLiteral("fID"), {id}); });
+        ui::guarded(this, [&] {
+            QMaster.locate(QStringLiteral("fID"), {id});
+            QDetail.attach();  // the restored row may be the current one already
+        });
         wait.restore();
         msg::error(this, QStringLiteral("删除失败!") + e.text());
         return false;
@@ -711,7 +725,7 @@ bool TfrmBillBase::stamp(const std::function<void()>& set) {
         set();
         QMaster.post();
         Transaction t(connection());
-        QMaster.applyUpdates();
+        applyHeader(QMaster);
         t.commit();
     } catch (const data::Abort&) {
         if (QMaster.isEditing()) QMaster.cancel();
@@ -734,7 +748,7 @@ bool TfrmBillBase::stamp(const std::function<void()>& set) {
 
 bool TfrmBillBase::confirm() {
     if (QMaster.isEmpty() || QMaster.isEditing()) return false;
-    const bool undo = acConfirm->text() == QLatin1String("弃审");
+    const bool undo = acConfirm->text() == QStringLiteral("弃审");
     if (!msg::warningOkCancel(this, undo ? QStringLiteral("你确定要弃审当前单据吗?")
                                          : QStringLiteral("你确定要审核当前单据吗?")))
         return false;
@@ -789,7 +803,7 @@ bool TfrmBillBase::counteract() {
         QMaster.setValue(QStringLiteral("fCancelNO"), outNo);
         QMaster.setValue(QStringLiteral("fBeCancel"), 1);
         QMaster.post();
-        QMaster.applyUpdates();
+        applyHeader(QMaster);
         t.commit();
     } catch (const data::Abort&) {
         if (QMaster.isEditing()) QMaster.cancel();
