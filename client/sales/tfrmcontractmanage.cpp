@@ -1,0 +1,383 @@
+#include "client/sales/tfrmcontractmanage.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+
+#include "client/frameworks/pickers.h"
+#include "client/session/tdmclient.h"
+#include "client/shell/globals.h"
+#include "client/shell/windowregistry.h"
+#include "report/recordsetsource.h"
+#include "report/report.h"
+#include "widgets/datagrid.h"
+#include "widgets/dataguard.h"
+#include "widgets/dateedit.h"
+#include "widgets/enterfocus.h"
+#include "widgets/fieldlinks.h"
+#include "widgets/lookupcombo.h"
+
+namespace tessor::client {
+
+using data::FieldType;
+using report::Align;
+using report::Band;
+
+BillDecl TfrmContractManage::billDecl() {
+    BillDecl d;
+    d.billType = 7;
+    d.masterTable = QStringLiteral("tContract");
+    d.lineTable = QStringLiteral("tContractSub");
+    d.cancelKind = CancelKind::Void;
+    d.voidStamp = QStringLiteral("已作废");
+    d.voidQuestion = QStringLiteral("你确定要作废当前合同吗?");
+    return d;
+}
+
+SearchDecl TfrmContractManage::searchDecl() {
+    return {QStringLiteral("合同查询"),
+            {SearchField::number(QStringLiteral("合 同 号："), QStringLiteral("fNO")),
+             SearchField::list(QStringLiteral("客户编码："), QStringLiteral("fCustomerID"),
+                               QStringLiteral("select fID, fCode, fName from tCustomer order by fCode"),
+                               QStringLiteral("fCode"),
+                               {{QStringLiteral("fCode"), QStringLiteral("编号"), 70},
+                                {QStringLiteral("fName"), QStringLiteral("名称"), 130}}),
+             SearchField::dates(QStringLiteral("签订日期："), QStringLiteral("fDate")),
+             SearchField::dates(QStringLiteral("交货日期："), QStringLiteral("fDeliveryDate")),
+             SearchField::decimal(QStringLiteral("订    金："), QStringLiteral("fEarnest")),
+             SearchField::text(QStringLiteral("结算方式："), QStringLiteral("fBalanceMethod"))}};
+}
+
+TfrmContractManage::TfrmContractManage(QWidget* owner, const QString& actionName, int moduleId, BillVariant variant)
+    : TfrmBillBase(owner, actionName, moduleId, billDecl(), variant), QCustomer(&connection()) {
+    setBillCaption(variant == BillVariant::Query ? QStringLiteral("合同查询") : QStringLiteral("合同维护"),
+                   QStringLiteral("合 同 书"));
+    lblNo->setText(QStringLiteral("合同编号："));
+    acCounteract->setText(QStringLiteral("作废"));
+    acCounteract->setToolTip(QStringLiteral("作废"));
+    setSearch(searchDecl());
+    require(QStringLiteral("fCustomerID"), QStringLiteral("请指定客户！"));
+    require(QStringLiteral("fDeliveryDate"), QStringLiteral("请指定交货期限！"));
+    pnlBottom->hide();
+
+    QCustomer.setSql(QStringLiteral("select fID,fCode,coalesce(fFullName,fName) as fName,fAddress,fTel,fFax "
+                                    "from tCustomer order by fCode"));
+    QMaster.field(QStringLiteral("fCustomerID")).type(FieldType::Integer).label(QStringLiteral("客户"));
+    QMaster.field(QStringLiteral("fDate")).label(QStringLiteral("签订时间"));
+    QMaster.field(QStringLiteral("fDeliveryDate")).type(FieldType::Date).label(QStringLiteral("交货期限"))
+        .format(QStringLiteral("yyyy-mm-dd"));
+    QMaster.field(QStringLiteral("fEarnest")).type(FieldType::Decimal).label(QStringLiteral("定金额(%)"))
+        .format(QStringLiteral("0.00"));
+    QMaster.field(QStringLiteral("fOrderFlag")).dbMaintained();
+    const QString customer[][2] = {{QStringLiteral("sCustomerCode"), QStringLiteral("fCode")},
+                                   {QStringLiteral("sCustomerName"), QStringLiteral("fName")},
+                                   {QStringLiteral("faddress"), QStringLiteral("fAddress")},
+                                   {QStringLiteral("ftel"), QStringLiteral("fTel")},
+                                   {QStringLiteral("fFax"), QStringLiteral("fFax")}};
+    for (const auto& c : customer)
+        QMaster.lookupField(c[0], QStringLiteral("fCustomerID"), &QCustomer, QStringLiteral("fID"), c[1]);
+
+    auto line = [&](const QString& field) {
+        auto* e = new QLineEdit(pnlTop);
+        links->link(e, field);
+        return e;
+    };
+    auto memo = [&](const QString& field) {
+        auto* m = new QPlainTextEdit(pnlTop);
+        m->setFixedHeight(40);
+        m->setProperty(kKeepEnter, true);
+        links->link(m, field);
+        return m;
+    };
+    auto date = [&](const QString& field) {
+        auto* d = new ui::DateEdit(pnlTop);
+        links->link(d, field);
+        return d;
+    };
+    auto form = [](QWidget* page) {
+        auto* g = new QGridLayout(page);
+        g->setHorizontalSpacing(6);
+        g->setVerticalSpacing(4);
+        return g;
+    };
+    auto row = [](QGridLayout* g, int r, int c, const QString& label, QWidget* editor, int span = 1) {
+        g->addWidget(new QLabel(label), r, c * 2, Qt::AlignRight | Qt::AlignTop);
+        g->addWidget(editor, r, c * 2 + 1, 1, span * 2 - 1);
+        g->setColumnStretch(c * 2 + 1, 1);
+    };
+
+    pages = new QTabWidget(pnlTop);
+    pages->setDocumentMode(true);
+    // 主要内容
+    auto* main = new QWidget;
+    QGridLayout* g = form(main);
+    customerCombo = new ui::LookupCombo(main);
+    ui::LookupSpec customers;
+    customers.list = &QCustomer;
+    customers.displayField = QStringLiteral("fCode");
+    customers.columns = {{QStringLiteral("fCode"), QStringLiteral("编号"), 70},
+                         {QStringLiteral("fName"), QStringLiteral("名称"), 160}};
+    customerCombo->setLookup(customers);
+    links->link(customerCombo, QStringLiteral("fCustomerID"));
+    connect(customerCombo, &ui::LookupCombo::doubleClicked, this, &TfrmContractManage::pickCustomer);
+    auto* customerBox = new QWidget(main);
+    auto* customerRow = new QHBoxLayout(customerBox);
+    customerRow->setContentsMargins(0, 0, 0, 0);
+    customerRow->addWidget(customerCombo, 2);
+    customerRow->addWidget(line(QStringLiteral("sCustomerName")), 3);
+    row(g, 0, 0, QStringLiteral("客　　户："), customerBox);
+    row(g, 0, 1, QStringLiteral("签订地点："), line(QStringLiteral("fQYAdress")));
+    row(g, 1, 0, QStringLiteral("签订时间："), date(QStringLiteral("fDate")));
+    row(g, 1, 1, QStringLiteral("交货期限："), date(QStringLiteral("fDeliveryDate")));
+    row(g, 2, 0, QStringLiteral("定金额(%)："), line(QStringLiteral("fEarnest")));
+    row(g, 2, 1, QStringLiteral("交货期限,方式："), line(QStringLiteral("fDeliveryMethod")));
+    row(g, 3, 0, QStringLiteral("结算方式与期限："), line(QStringLiteral("fBalanceMethod")));
+    row(g, 3, 1, QStringLiteral("交(提)货地点，方式："), line(QStringLiteral("fDeliveryAdress")));
+    row(g, 4, 0, QStringLiteral("质量要求技术标准："), memo(QStringLiteral("fQuality")), 2);
+    pages->addTab(main, QStringLiteral("主要内容"));
+    // 其它内容
+    auto* other = new QWidget;
+    g = form(other);
+    row(g, 0, 0, QStringLiteral("运输方式及费用负担："), line(QStringLiteral("fTransportMethod")));
+    row(g, 0, 1, QStringLiteral("解决合同纠纷的方式："), line(QStringLiteral("fDissension")));
+    row(g, 1, 0, QStringLiteral("包装标准："), memo(QStringLiteral("fCasing")), 2);
+    row(g, 2, 0, QStringLiteral("验收标准,方法及提出\n异议期限："), memo(QStringLiteral("fCheck")), 2);
+    row(g, 3, 0, QStringLiteral("其他约定事项："), memo(QStringLiteral("fOther")), 2);
+    pages->addTab(other, QStringLiteral("其它内容"));
+    // 型号配比
+    auto* ratios = new QWidget;
+    auto* ratioRow = new QHBoxLayout(ratios);
+    for (const QString& group : {QStringLiteral("S"), QStringLiteral("N")}) {
+        auto* box = new QGroupBox(group == QLatin1String("S") ? QStringLiteral("A类") : QStringLiteral("B类"), ratios);
+        auto* bg = new QGridLayout(box);
+        bg->setSpacing(3);
+        bg->addWidget(new QLabel(QStringLiteral("比例："), box), 0, 0);
+        bg->addWidget(line(group == QLatin1String("S") ? QStringLiteral("fSouthScale") : QStringLiteral("fNorthScale")),
+                      0, 1, 1, 5);
+        const QString kinds[][2] = {{QStringLiteral("型号"), QStringLiteral("Type")},
+                                    {QStringLiteral("规格"), QStringLiteral("Spec")},
+                                    {QStringLiteral("比例"), QStringLiteral("Scale")}};
+        for (int c = 0; c < 5; ++c)
+            bg->addWidget(new QLabel(QString(QChar(u'A' + c)), box), 1, c + 1, Qt::AlignCenter);
+        for (int k = 0; k < 3; ++k) {
+            bg->addWidget(new QLabel(kinds[k][0], box), k + 2, 0);
+            for (int c = 0; c < 5; ++c) {
+                QLineEdit* e = line(QStringLiteral("f%1%2%3").arg(group, QChar(u'A' + c), kinds[k][1]));
+                e->setParent(box);
+                e->setMinimumWidth(40);
+                bg->addWidget(e, k + 2, c + 1);
+            }
+        }
+        bg->addWidget(new QLabel(QStringLiteral("备注："), box), 5, 0);
+        QLineEdit* notes = line(group == QLatin1String("S") ? QStringLiteral("fSNotes") : QStringLiteral("fNNotes"));
+        notes->setParent(box);
+        bg->addWidget(notes, 5, 1, 1, 5);
+        ratioRow->addWidget(box);
+    }
+    pages->addTab(ratios, QStringLiteral("型号配比"));
+    headerLayout()->addWidget(pages, 0, 0);
+
+    setLineColumns({{QStringLiteral("sCode"), QStringLiteral("产品代码"), 90},
+                    {QStringLiteral("sName"), QStringLiteral("产品名称"), 150},
+                    {QStringLiteral("sUnitsName"), QStringLiteral("单位"), 50},
+                    {QStringLiteral("fQty"), QStringLiteral("数量"), 80},
+                    {QStringLiteral("fUnitPrice"), QStringLiteral("单价"), 80},
+                    {QStringLiteral("rSumPrice"), QStringLiteral("金额"), 100, true}});
+    QDetail.field(QStringLiteral("sName")).label(QStringLiteral("产品名称"));
+    setFooterSums({{QStringLiteral("rSumPrice"), QStringLiteral("0.00")}});
+    resize(860, 640);
+    SplitterCenter->setSizes({330, 260});
+    start();
+}
+
+void TfrmContractManage::openLists() { QCustomer.open(); }
+
+void TfrmContractManage::pickCustomer() {
+    if (!QMaster.isEditing()) return;
+    const int id = pick(Picker::Customer, this);
+    if (id <= 0) return;
+    ui::guarded(this, [&] { QMaster.setValue(QStringLiteral("fCustomerID"), id); });
+}
+
+std::vector<std::unique_ptr<report::Report>> TfrmContractManage::reports() {
+    std::vector<std::unique_ptr<report::Report>> r;
+    r.push_back(contractReport());
+    r.push_back(attachment1());
+    r.push_back(attachment2());
+    return r;
+}
+
+namespace {
+
+std::unique_ptr<report::Report> a4(const QString& title) {
+    auto r = std::make_unique<report::Report>();
+    r->setPage(report::Paper::A4, report::Orientation::Portrait, report::Margins(18, 15, 18, 15));
+    r->setTitle(title);
+    r->setFont(QString::fromLatin1(report::DefaultFontFamily), 10.5);
+    return r;
+}
+
+const double kWidth = 210 - 36;
+
+}  // namespace
+
+std::unique_ptr<report::Report> TfrmContractManage::contractReport() {
+    auto r = a4(QStringLiteral("合同书"));
+    r->setParams(report::RecordSetSource(QMaster, true), 0);
+    // the supplier's lines come from the company record
+    const ResultTable& company = TdmClient::instance()->companyInfo();
+    QString supplier = company.value(0, QStringLiteral("fCompanyName")).toString().trimmed();
+    if (supplier.isEmpty()) supplier = report::companyName();
+    r->setParam(QStringLiteral("sSupplier"), supplier);
+    r->setParam(QStringLiteral("sSupplierAddress"), company.value(0, QStringLiteral("fAddress")));
+    r->setParam(QStringLiteral("sSupplierTel"), company.value(0, QStringLiteral("fTel")));
+
+    auto v = [this](const char* field) { return QMaster.value(QString::fromLatin1(field)).toString(); };
+    ResultTable clauses;
+    clauses.columns = {QStringLiteral("fText")};
+    const QStringList texts{
+        QStringLiteral("一、产品品种、货号、数量、单价、金额（见附表一）；规格配比（见附表二）。"),
+        QStringLiteral("二、质量要求技术标准：") + v("fQuality"),
+        QStringLiteral("三、交货期限：") + v("fDeliveryMethod"),
+        QStringLiteral("四、交（提）货地点、方式：") + v("fDeliveryAdress"),
+        QStringLiteral("五、运输方式及费用负担：") + v("fTransportMethod"),
+        QStringLiteral("六、包装标准：") + v("fCasing"),
+        QStringLiteral("七、验收标准、方法及提出异议期限：") + v("fCheck"),
+        QStringLiteral("八、结算方式与期限：") + v("fBalanceMethod"),
+        QStringLiteral("九、解决合同纠纷的方式：") + v("fDissension"),
+        QStringLiteral("十、其它约定事项：") + v("fOther"),
+        QStringLiteral("十一、本合同一式四份，供需双方各执两份。如有 未尽事宜，双方以传真确认为准。")};
+    for (const QString& t : texts) clauses.rows << QVariantList{t};
+    r->setData(clauses);
+
+    auto& t = r->band(Band::Title, 44);
+    t.text(0, 0, kWidth, 12, QStringLiteral("合  同  书"), Align::Center).size(20).bold();
+    t.text(0, 18, 18, 6, QStringLiteral("供  方:"));
+    t.field(18, 18, 90, 6, QStringLiteral("sSupplier"));
+    t.text(112, 18, 20, 6, QStringLiteral("合同编号:"));
+    t.field(132, 18, 42, 6, QStringLiteral("fNO"));
+    t.text(112, 25, 20, 6, QStringLiteral("签订地点:"));
+    t.field(132, 25, 42, 6, QStringLiteral("fQYAdress")).wrap();
+    t.text(0, 32, 18, 6, QStringLiteral("需  方:"));
+    t.field(18, 32, 90, 6, QStringLiteral("sCustomerName"));
+    t.text(112, 32, 20, 6, QStringLiteral("签订时间："));
+    t.field(132, 32, 42, 6, QStringLiteral("fDate")).format(QStringLiteral("yyyy年mm月dd日"));
+    r->band(Band::Detail, 8).field(0, 1, kWidth, 6, QStringLiteral("fText")).grow();
+
+    auto& s = r->band(Band::Summary, 48);
+    const double right = kWidth / 2 + 4;
+    const QString left[][2] = {{QStringLiteral("供方："), QStringLiteral("sSupplier")},
+                               {QStringLiteral("地址："), QStringLiteral("sSupplierAddress")},
+                               {QStringLiteral("电话："), QStringLiteral("sSupplierTel")},
+                               {QStringLiteral("传真："), QString()},
+                               {QStringLiteral("委托代表："), QString()}};
+    const QString buyer[][2] = {{QStringLiteral("需方："), QStringLiteral("sCustomerName")},
+                                {QStringLiteral("地址："), QStringLiteral("faddress")},
+                                {QStringLiteral("电话："), QStringLiteral("ftel")},
+                                {QStringLiteral("传真："), QStringLiteral("fFax")},
+                                {QStringLiteral("委托代表："), QString()}};
+    for (int i = 0; i < 5; ++i) {
+        const double y = 8 + i * 7.5;
+        s.text(0, y, 20, 6, left[i][0]);
+        if (!left[i][1].isEmpty()) s.field(20, y, right - 24, 6, left[i][1]);
+        s.text(right, y, 20, 6, buyer[i][0]);
+        if (!buyer[i][1].isEmpty()) s.field(right + 20, y, kWidth - right - 20, 6, buyer[i][1]);
+    }
+    return r;
+}
+
+std::unique_ptr<report::Report> TfrmContractManage::attachment1() {
+    auto r = a4(QStringLiteral("附表一"));
+    r->setData(std::make_shared<report::RecordSetSource>(QDetail));
+    r->setParams(report::RecordSetSource(QMaster, true), 0);
+    const double total = QDetail.sum(QStringLiteral("rSumPrice"));
+    r->setParam(QStringLiteral("sCapital"), moneyInCapitals(total));
+    const QString money = QStringLiteral("#,0.00;-#,0.00");
+
+    r->band(Band::Title, 10).text(0, 0, 60, 7, QStringLiteral("附表一：")).bold().size(12);
+    struct Col {
+        double x, w;
+        QString head, field, format;
+        Align align;
+    };
+    const Col cols[] = {{0, 30, QStringLiteral("款    号"), QStringLiteral("sCode"), {}, Align::Left},
+                        {30, 54, QStringLiteral("品          名"), QStringLiteral("sName"), {}, Align::Left},
+                        {84, 16, QStringLiteral("单位"), QStringLiteral("sUnitsName"), {}, Align::Center},
+                        {100, 24, QStringLiteral("数量"), QStringLiteral("fQty"), QStringLiteral("0.00"), Align::Right},
+                        {124, 20, QStringLiteral("单价"), QStringLiteral("fUnitPrice"), QStringLiteral(".00"), Align::Right},
+                        {144, 30, QStringLiteral("金额"), QStringLiteral("rSumPrice"), money, Align::Right}};
+    auto& h = r->band(Band::ColumnHeader, 8);
+    auto& d = r->band(Band::Detail, 7);
+    for (const Col& c : cols) {
+        h.text(c.x, 0, c.w, 8, c.head, Align::Center).boxed().vcenter().bold();
+        auto& f = d.field(c.x, 0, c.w, 7, c.field, c.align).boxed().vcenter();
+        if (!c.format.isEmpty()) f.format(c.format);
+    }
+    auto& s = r->band(Band::Summary, 16);
+    s.text(0, 0, 100, 8, QStringLiteral("合      计"), Align::Center).boxed().vcenter().bold();
+    s.sum(100, 0, 24, 8, QStringLiteral("fQty"), Align::Right).format(QStringLiteral("0.00")).boxed().vcenter();
+    s.box(124, 0, 20, 8);
+    s.sum(144, 0, 30, 8, QStringLiteral("rSumPrice"), Align::Right).format(money).boxed().vcenter();
+    s.text(0, 8, 30, 8, QStringLiteral("总  金  额"), Align::Center).boxed().vcenter().bold();
+    s.box(30, 8, 144, 8);
+    s.text(32, 8, 24, 8, QStringLiteral("人民币大写:")).vcenter();
+    s.field(56, 8, 88, 8, QStringLiteral("sCapital")).vcenter();
+    s.expr(144, 8, 30, 8, [total](const report::Context&) { return total; }, Align::Right)
+        .format(QStringLiteral("￥#,0.00;(￥#,0.00)"))
+        .vcenter();
+    return r;
+}
+
+std::unique_ptr<report::Report> TfrmContractManage::attachment2() {
+    auto r = a4(QStringLiteral("附表二"));
+    r->setData(std::make_shared<report::RecordSetSource>(QMaster, true));
+    auto& t = r->band(Band::Title, 18);
+    t.text(0, 0, 60, 7, QStringLiteral("附表二:")).bold().size(12);
+    t.text(0, 9, 80, 7, QStringLiteral("成衣/领片规格配比:")).bold();
+    auto& d = r->band(Band::Detail, 100);
+    const double lw = 24, cw = 30;
+    for (int g = 0; g < 2; ++g) {
+        const double y0 = g * 50;
+        const QString group = g == 0 ? QStringLiteral("S") : QStringLiteral("N");
+        d.text(0, y0, 10, 7, g == 0 ? QStringLiteral("A：") : QStringLiteral("B：")).bold();
+        d.field(10, y0, 100, 7, g == 0 ? QStringLiteral("fSouthScale") : QStringLiteral("fNorthScale"));
+        const QString rows[][2] = {{QStringLiteral("型  号"), QStringLiteral("Type")},
+                                   {QStringLiteral("规  格"), QStringLiteral("Spec")},
+                                   {QStringLiteral("比  例"), QStringLiteral("Scale")}};
+        d.box(0, y0 + 8, lw, 7);
+        for (int c = 0; c < 5; ++c)
+            d.text(lw + c * cw, y0 + 8, cw, 7, QString(QChar(u'A' + c)), Align::Center).boxed().vcenter().bold();
+        for (int k = 0; k < 3; ++k) {
+            const double y = y0 + 15 + k * 7;
+            d.text(0, y, lw, 7, rows[k][0], Align::Center).boxed().vcenter();
+            for (int c = 0; c < 5; ++c)
+                d.field(lw + c * cw, y, cw, 7, QStringLiteral("f%1%2%3").arg(group, QChar(u'A' + c), rows[k][1]),
+                        Align::Center)
+                    .boxed()
+                    .vcenter();
+        }
+        d.text(0, y0 + 38, 14, 7, QStringLiteral("备注：")).vcenter();
+        d.field(14, y0 + 38, lw + 5 * cw - 14, 7, g == 0 ? QStringLiteral("fSNotes") : QStringLiteral("fNNotes"))
+            .vcenter();
+    }
+    return r;
+}
+
+namespace {
+QWidget* makeContract(QWidget* owner, int moduleId, const QString& actionName) {
+    return new TfrmContractManage(owner, actionName, moduleId);
+}
+QWidget* makeQueryContract(QWidget* owner, int moduleId, const QString& actionName) {
+    return new TfrmContractManage(owner, actionName, moduleId, BillVariant::Query);
+}
+const WindowRegistrar contract(WindowRegistrar::ByClass{}, "TfrmContractManage", makeContract);
+const WindowRegistrar queryContract(WindowRegistrar::ByClass{}, "TfrmQueryContractManage", makeQueryContract);
+}  // namespace
+
+}  // namespace tessor::client
