@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "client/frameworks/pickers.h"
+#include "client/masterdata/bom/bomcheck.h"
 #include "client/session/tdmclient.h"
 #include "client/shell/windowregistry.h"
 #include "client/shell/windows.h"
@@ -565,36 +566,7 @@ void TfrmBaseBOM::checkComponent(const QVariant& v) {
         msg::error(this, QStringLiteral("请先指定父产品！"));
         throw data::Abort{};
     }
-    if (part == current_) {
-        msg::error(this, QStringLiteral("不能与父件相同！"));
-        throw data::Abort{};
-    }
-    // lines of the batch not saved yet count too
-    const int partField = lines_.fieldIndex(QStringLiteral("fPartID"));
-    for (int r = 0; r < lines_.recordCount(); ++r) {
-        if (r == lines_.currentIndex()) continue;
-        if (lines_.valueAt(r, partField).toInt() == part) {
-            msg::error(this, QStringLiteral("当前子件已经存在！"));
-            throw data::Abort{};
-        }
-    }
-    ProcCall sp(account(), QStringLiteral("pBomPartChedk"));
-    sp.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue);
-    sp.param(QStringLiteral("@ParentID"), QMetaType::Int, ProcCall::In, current_);
-    sp.param(QStringLiteral("@PartID"), QMetaType::Int, ProcCall::In, part);
-    sp.exec();
-    int result = sp.returnValue().toInt();
-    // the line itself holds this component in the database (changed away and back)
-    if (result == 1 && lines_.state() == RecordSet::Edit && lines_.oldValue(QStringLiteral("fPartID")).toInt() == part)
-        result = 0;
-    if (result == 1) {
-        msg::error(this, QStringLiteral("当前子件已经存在！"));
-        throw data::Abort{};
-    }
-    if (result == 2) {
-        msg::error(this, QStringLiteral("选择的子件是当前产品的父类！"));
-        throw data::Abort{};
-    }
+    checkBomComponent(this, account(), lines_, current_, part);
 }
 
 void TfrmBaseBOM::pickComponent() {
