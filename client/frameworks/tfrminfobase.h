@@ -77,6 +77,9 @@ public:
     QAction* acExit;    // "关闭"
 
     bool isEditing() const { return QBaseInfo.isEditing(); }
+    // Below the toolbar: the list on the left, the edits on the right.
+    QWidget* listPanel() const { return listPanel_; }
+    QWidget* editPanel() const { return editPanel_; }
 
     // True when no record other than the current one holds `value`: runs the uniqueness
     // SQL (setUniqueSql) with the parameter `param` bound to it. Throws DbError.
@@ -150,10 +153,8 @@ protected:
     virtual void saveFailed() {}
 
     // --- layout ------------------------------------------------------------------------
-    // Below the toolbar: listPanel() on the left, editPanel() on the right; editForm()
-    // is a form layout added to the edit panel when first asked for (with a stretch below).
-    QWidget* listPanel() const { return listPanel_; }
-    QWidget* editPanel() const { return editPanel_; }
+    // The layouts of listPanel() and editPanel(); editForm() is a form layout added to
+    // the edit panel when first asked for (with a stretch below).
     QVBoxLayout* listLayout() const { return listLayout_; }
     QVBoxLayout* editLayout() const { return editLayout_; }
     QFormLayout* editForm();
