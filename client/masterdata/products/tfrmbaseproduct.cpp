@@ -231,7 +231,7 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
                          {QStringLiteral("sName"), QStringLiteral("名称"), 120},
                          {QStringLiteral("sColor"), QStringLiteral("颜色"), 60},
                          {QStringLiteral("fQty"), QStringLiteral("用量"), 60},
-                         {QStringLiteral("sSpec"), QStringLiteral("规格"), 90},
+                         {QStringLiteral("sSpec"), QStringLiteral("规格"), 140},
                          {QStringLiteral("sUnit"), QStringLiteral("单位"), 50}});
     ui::LookupSpec partSpec;
     partSpec.list = &QProducts;
@@ -496,6 +496,16 @@ void TfrmBaseProduct::QBaseInfoAfterPost() {
 void TfrmBaseProduct::startEditingDetails() {
     // the batch must not follow the product's post or a re-read after a failed save
     if (QBOM.isAttached()) QBOM.detach();
+    if (QBaseInfo.state() == RecordSet::Insert) {
+        // a new product has no components, picture or document yet
+        ui::guarded(this, [this] {
+            for (RecordSet* rs : {&QBOM, &QProductImage, &QProductTechnics}) {
+                rs->setParam(QStringLiteral("fID"), QVariant(QMetaType(QMetaType::Int)));
+                rs->requery();
+            }
+        });
+        showPicture();
+    }
 }
 
 void TfrmBaseProduct::dsBaseInfoStateChange() {
