@@ -179,7 +179,9 @@ QString TfrmLookupBase::buildConditions() const {
         switch (f.kind) {
             case SearchField::Number: b.pattern(f.field, c.edit->text()); break;
             case SearchField::Text: b.text(f.field, c.edit->text()); break;
-            case SearchField::Decimal: b.number(f.field, c.edit->text(), QString(f.label).remove(u'：').simplified()); break;
+            case SearchField::Decimal:
+                b.number(f.field, c.edit->text(), QString(f.label).remove(u'：').remove(u' ').remove(u'　'));
+                break;
             case SearchField::List: b.key(f.field, c.combo->key()); break;
             case SearchField::Dates: {
                 const QString label = QString(f.label).remove(u'：');

@@ -321,14 +321,14 @@ std::unique_ptr<report::Report> TfrmContractManage::attachment1() {
     }
     auto& s = r->band(Band::Summary, 16);
     s.text(0, 0, 100, 8, QStringLiteral("合      计"), Align::Center).boxed().vcenter().bold();
-    s.sum(100, 0, 24, 8, QStringLiteral("fQty"), Align::Right).format(QStringLiteral("0.00")).boxed().vcenter();
+    s.sum(100, 0, 24, 8, QStringLiteral("fQty"), Align::Right).format(money).boxed().vcenter();
     s.box(124, 0, 20, 8);
     s.sum(144, 0, 30, 8, QStringLiteral("rSumPrice"), Align::Right).format(money).boxed().vcenter();
     s.text(0, 8, 30, 8, QStringLiteral("总  金  额"), Align::Center).boxed().vcenter().bold();
     s.box(30, 8, 144, 8);
     s.text(32, 8, 24, 8, QStringLiteral("人民币大写:")).vcenter();
     s.field(56, 8, 88, 8, QStringLiteral("sCapital")).vcenter();
-    s.expr(144, 8, 30, 8, [total](const report::Context&) { return total; }, Align::Right)
+    s.expr(144, 8, 29, 8, [total](const report::Context&) { return total; }, Align::Right)
         .format(QStringLiteral("￥#,0.00;(￥#,0.00)"))
         .vcenter();
     return r;

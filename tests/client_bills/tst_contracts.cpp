@@ -69,6 +69,7 @@ void TestContracts::initTestCase() {
 void TestContracts::contractRoad() {
     test::ClientSession cs;
     const BillData d = BillData::seed(cs.account());
+    cs.dm().reloadCompanyInfo();
     Connection& c = cs.account();
     msg::Script script;
     Window w(new TfrmContractManage(nullptr, QStringLiteral("saBargain"), 2));
@@ -114,9 +115,11 @@ void TestContracts::contractRoad() {
     {
         QPointer<client::TfrmSellOrder> order = new client::TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2);
         QVERIFY(order->newBill());
-        client::TfrmImportSellOrder imp(order);
-        QVERIFY(imp.QMaster.locate(QStringLiteral("fNO"), {no}));
-        QVERIFY(imp.acImport->isEnabled());
+        {
+            client::TfrmImportSellOrder imp(order);  // a child of the order window
+            QVERIFY(imp.QMaster.locate(QStringLiteral("fNO"), {no}));
+            QVERIFY(imp.acImport->isEnabled());
+        }
         QVERIFY(order->cancelEdit(false));
         delete order.data();
     }
@@ -195,6 +198,7 @@ void TestContracts::saveRefusals() {
 void TestContracts::emptyContractPrintsZero() {
     test::ClientSession cs;
     const BillData d = BillData::seed(cs.account());
+    cs.dm().reloadCompanyInfo();
     msg::Script script;
     Window w(new TfrmContractManage(nullptr, QStringLiteral("saBargain"), 2));
     QVERIFY(w->newBill());
@@ -272,7 +276,7 @@ void TestContracts::pageFunctions() {
     BillData::seed(cs.account());
     QWidget page;
     QPointer<QWidget> a = client::openPageFunction(&page, 2, QStringLiteral("saBargain"));
-    QPointer<QWidget> b = client::openPageFunction(&page, 4, QStringLiteral("reSaleBargain"));
+    QPointer<QWidget> b = client::openPageFunction(&page, 2, QStringLiteral("reSaleBargain"));
     auto* entry = qobject_cast<TfrmContractManage*>(a.data());
     auto* query = qobject_cast<TfrmContractManage*>(b.data());
     QVERIFY(entry && query);
@@ -287,9 +291,11 @@ void TestContracts::screenshots() {
     const QString out = QDir(QString::fromLocal8Bit(qgetenv("TESSOR_BIN_DIR"))).filePath(QStringLiteral("../screenshots"));
     QDir().mkpath(out);
     test::ClientSession cs;
-    const BillData d = BillData::seed(cs.account());
+    BillData::seed(cs.account());
+    cs.dm().reloadCompanyInfo();
+    cs.account().exec("update tContract set fSubmitFlag = 0");
     cs.account().exec(
-        "update tContract set fQuality = '按国家标准 GB/T 2660 执行，色差不低于4级', fDeliveryAdress = '需方仓库，供方送货', "
+        "update tContract set fSubmitFlag = 1, fQuality = '按国家标准 GB/T 2660 执行，色差不低于4级', fDeliveryAdress = '需方仓库，供方送货', "
         "fTransportMethod = '汽运，运费由供方承担', fCasing = '每件独立胶袋，十件一箱', "
         "fCheck = '到货后7日内验收，逾期视为合格', fDissension = '协商解决，协商不成由供方所在地法院管辖', "
         "fOther = '未尽事宜双方另行协商', fSouthScale = '1:2:2', fNorthScale = '1:1', fSAType = 'A-01', "
