@@ -90,6 +90,7 @@ TfrmQueryPurchaser::TfrmQueryPurchaser(QWidget* owner, const QString& actionName
     connect(&QDept, &RecordSet::currentChanged, this, [this] { showDepartment(); });
 
     setReportColumns(employeeReportColumns());
+    acFind->setVisible(false);  // no search here: the tree chooses the rows
     resize(900, 480);
     FormCreate();
 }
@@ -146,6 +147,7 @@ TfrmQuerySeller::TfrmQuerySeller(QWidget* owner, const QString& actionName, int 
     body()->addWidget(split);
 
     setReportColumns(employeeReportColumns());
+    acFind->setVisible(false);  // no search here: the list of types chooses the rows
     resize(900, 480);
     ui::guarded(this, [this] { QQuery.attach(); });
     FormCreate();

@@ -83,7 +83,7 @@ TfrmEmployeeBase::TfrmEmployeeBase(QWidget* owner, const QString& actionName, in
     editLayout()->addWidget(pages);
 
     edCode = addLineEdit(QStringLiteral("职员代码："), QStringLiteral("fCode"), form1);
-    addLineEdit(QStringLiteral("职员姓名："), QStringLiteral("fName"), form1);
+    edName = addLineEdit(QStringLiteral("职员姓名："), QStringLiteral("fName"), form1);
     ui::LookupSpec depts;
     depts.list = &QDept;
     depts.displayField = QStringLiteral("fName");

@@ -37,6 +37,7 @@ public:
     ui::DataGrid* grid;
     QTabWidget* pages;
     QLineEdit* edCode;
+    QLineEdit* edName;
     TreeCombo* cbDept;
     ui::LookupCombo* cbType;
     QComboBox* cbSex;
