@@ -70,6 +70,7 @@ private Q_SLOTS:
 
     void newUserPasswordIsStoredHashed();
     void administratorIsKeptAsItIs();
+    void loggedInUserIsNotDeleted();
     void membershipsAreSavedWithTheUser();
     void userAndGroupCodes();
     void screenshot();
@@ -299,6 +300,25 @@ void TestRights::administratorIsKeptAsItIs() {
     QVERIFY(w.QBaseInfo.locate("fCode", {"XS01"}));
     QVERIFY(w.acModify->isEnabled());
     QVERIFY(w.acDelete->isEnabled());
+}
+
+void TestRights::loggedInUserIsNotDeleted() {
+    msg::Script script;
+    cs_->loginAsClerk({{1, "saUser"}});
+    TfrmBaseUser w(nullptr, "saUser", 1);
+    test::showActive(&w);
+    QVERIFY(w.QBaseInfo.locate("fCode", {"clerk"}));
+    w.acDeleteExecute();
+    QCOMPARE(script.texts(), QStringList{"不能删除当前登录的用户！"});
+    QCOMPARE(cs_->account().scalar("select count(*) from tUser where fCode = 'clerk'").toInt(), 1);
+    // another user is deleted, with its memberships
+    QVERIFY(w.QBaseInfo.locate("fCode", {"XS01"}));
+    script.clear();
+    script.answer(Answer::Ok);
+    w.acDeleteExecute();
+    QCOMPARE(script.texts(), QStringList{"您确定要删除当前记录吗?"});
+    QCOMPARE(cs_->account().scalar("select count(*) from tUser where fCode = 'XS01'").toInt(), 0);
+    QCOMPARE(cs_->account().scalar("select count(*) from tUserGroup").toInt(), 1);  // the clerk's own
 }
 
 void TestRights::membershipsAreSavedWithTheUser() {

@@ -103,6 +103,11 @@ TfrmBaseUser::TfrmBaseUser(QWidget* owner, const QString& actionName, int module
     connect(&QBaseInfo, &RecordSet::stateChanged, this, clearPassword);
     connect(&QBaseInfo, &RecordSet::currentChanged, this, clearPassword);
 
+    // the user working in this window keeps a way in
+    addDeleteCheck([this] {
+        if (QBaseInfo.value(QStringLiteral("fID")).toInt() == session().userId)
+            throw data::DataError(QStringLiteral("不能删除当前登录的用户！"));
+    });
     setFindColumns({{QStringLiteral("fCode"), QStringLiteral("代码"), 80},
                     {QStringLiteral("fName"), QStringLiteral("名称"), 150}});
     resize(680, 500);
