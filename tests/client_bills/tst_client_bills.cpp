@@ -310,6 +310,9 @@ void TestClientBills::orderRoad() {
     // new, header, lines through the pickers and the grid
     Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
     w->show();
+    pickedProduct_ = d.product1;
+    w->pickProduct();  // not editing: nothing happens
+    QCOMPARE(w->QDetail.pendingCount(), 0);
     QVERIFY(w->acNew->isEnabled());
     w->acNew->trigger();
     QVERIFY(w->isNewBill());
@@ -360,6 +363,16 @@ void TestClientBills::orderRoad() {
     QVERIFY(!w->acModify->isEnabled());
     QVERIFY(!w->acDelete->isEnabled());
     QVERIFY(w->lblSubmit->isVisibleTo(w.w));
+    // un-confirmed it is editable again, stamped with who did it; then confirmed again
+    c.exec("update tSellOrder set fSubmitDate = current_date - 3, fSubmitUser = '别人' where fID = :id", {{"id", id}});
+    w->acConfirm->trigger();
+    QCOMPARE(script.last(), QStringLiteral("你确定要弃审当前单据吗?"));
+    QCOMPARE(test::countOf(c, "select count(*) from tSellOrder where fSubmitFlag = 0 and fSubmitDate = current_date "
+                              "and fSubmitUser = '系统管理员' and fID = :id", id),
+             1);
+    QVERIFY(w->acModify->isEnabled() && w->acDelete->isEnabled());
+    w->acConfirm->trigger();
+    QCOMPARE(w->acConfirm->text(), QStringLiteral("弃审"));
 
     // find it in the query window through its search dialog
     Window<TfrmSellOrder> q(new TfrmSellOrder(nullptr, QStringLiteral("reSellOrder"), 2, BillVariant::Query));
