@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,6 +10,8 @@
 #include "client/masterdata/pickers/searchconditions.h"
 #include "client/masterdata/pickers/treecombo.h"
 #include "client/session/session.h"
+#include "client/shell/catalogue.h"
+#include "client/shell/windows.h"
 #include "report/document.h"
 #include "tests/client_masterdata/fixture.h"
 #include "tests/support/pdftext.h"
@@ -39,6 +42,7 @@ private Q_SLOTS:
     void customerStillUsedByABillIsNotDeleted();
     void areaWithSubAreasIsNotDeleted();
     void customerProductNeedsAnInternalProduct();
+    void pageFunctionsOpenTheirWindows();
     void partnerReportsPrintTheirLists_data();
     void partnerReportsPrintTheirLists();
 
@@ -221,6 +225,36 @@ void TestPartnerWindows::customerProductNeedsAnInternalProduct() {
     QCOMPARE(w->QBaseInfo.value("sProdfName").toString(), QStringLiteral("夹克"));
     QVERIFY(w->save());
     QCOMPARE(cs_->account().scalar("select count(*) from tProductOUT").toInt(), 3);
+}
+
+// Every function of the pages that names one of these windows opens it.
+void TestPartnerWindows::pageFunctionsOpenTheirWindows() {
+    msg::Script script;
+    const QStringList classes{"TfrmBaseProductType", "TfrmBaseProduct", "TfrmQueryProduct", "TfrmBaseArea",
+                              "TfrmBaseCustomer",    "TfrmBaseProvider", "TfrmQueryCustomer", "TfrmQueryProvider",
+                              "TfrmBaseBOM"};
+    QSet<QString> seen;
+    int functions = 0;
+    for (const client::PageDef& page : client::pageCatalogue()) {
+        for (const client::PageFunctionDef& f : page.functions) {
+            const QString cls = f.windowClass ? QString::fromUtf8(f.windowClass) : QString();
+            if (!classes.contains(cls)) continue;
+            QWidget* w = client::openPageFunction(nullptr, page.moduleId, QString::fromUtf8(f.action));
+            QVERIFY2(w, f.action);
+            QCOMPARE(QString::fromLatin1(w->metaObject()->className()).section(u':', -1), cls);
+            auto* form = qobject_cast<client::TfrmBase*>(w);
+            QVERIFY(form);
+            QCOMPARE(form->actionName(), QString::fromUtf8(f.action));
+            QCOMPARE(form->moduleId(), page.moduleId);
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            seen << cls;
+            ++functions;
+        }
+    }
+    QCOMPARE(seen.size(), classes.size());
+    QVERIFY(functions >= 20);
+    QVERIFY(script.texts().isEmpty());
 }
 
 // The printed lists of the partner queries, rendered to PDF and read back.

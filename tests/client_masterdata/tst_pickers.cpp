@@ -48,6 +48,7 @@ void TestPickers::conditions_data() {
     QTest::newRow("name with % alone: no and")
         << "" << "" << "%衬'衫%" << " Where upper(fName) like upper(:condname)";
     QTest::newRow("code exact") << "" << " K1 " << "" << " Where upper(fCode) = upper(:condcode)";
+    QTest::newRow("underscore is plain") << "" << "A_%" << "" << " Where upper(fCode) like upper(:condcode)";
     QTest::newRow("all three") << "01-1" << "A%" << "男衬衫"
                                << " Where fn_code_in_tree(fTypeCode, :condtree) and upper(fCode) like upper(:condcode)"
                                   " and upper(fName) = upper(:condname)";
@@ -60,7 +61,8 @@ void TestPickers::conditions() {
     QFETCH(QString, text);
     const client::SearchConditions c = client::buildSearchConditions("fTypeCode", tree, code, name);
     QCOMPARE(c.text, text);
-    if (!code.trimmed().isEmpty()) QCOMPARE(c.params.value("condcode").toString(), code.trimmed());
+    if (!code.trimmed().isEmpty())
+        QCOMPARE(c.params.value("condcode").toString(), QString(code.trimmed()).replace("_", "\\_"));
     if (!name.isEmpty()) QCOMPARE(c.params.value("condname").toString(), name);
 }
 
