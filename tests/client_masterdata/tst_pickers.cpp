@@ -33,6 +33,7 @@ private Q_SLOTS:
     void treeNodeTakesItsSubTreeOnly_data();
     void treeNodeTakesItsSubTreeOnly();
     void searchDialogConditionsReopenTheList();
+    void screenshotProductPicker();
 
 private:
     std::unique_ptr<test::ClientSession> cs_;
@@ -194,6 +195,18 @@ void TestPickers::searchDialogConditionsReopenTheList() {
     QVERIFY(second);
     dialog.conditions().openOn(rs, "Select * from tProduct");
     QCOMPARE(rs.recordCount(), 0);
+}
+
+void TestPickers::screenshotProductPicker() {
+    test::withModal<TfrmPickerBase>(
+        [&] { return client::pick(Picker::Product, nullptr); },
+        [&](TfrmPickerBase* d) {
+            d->nameEdit()->setText("%");
+            d->findButton()->click();
+            QTest::qWait(50);
+            test::screenshot(d, "product_picker");
+        },
+        [](TfrmPickerBase* d) { d->cancelButton()->click(); });
 }
 
 QTEST_MAIN(TestPickers)
