@@ -89,4 +89,23 @@ QString formatValue(const QVariant& value, FieldType type, const QString& format
     }
 }
 
+QString keyText(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return QStringLiteral("\x01");
+    switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Short: case QMetaType::UShort:
+            return QString::number(v.toLongLong());
+        case QMetaType::Double: case QMetaType::Float: {
+            const double d = v.toDouble();
+            if (d == double(qint64(d))) return QString::number(qint64(d));
+            return QString::number(d, 'g', 17);
+        }
+        default: {
+            bool ok = false;
+            const qlonglong n = v.toString().toLongLong(&ok);
+            return ok ? QString::number(n) : v.toString();
+        }
+    }
+}
+
 }  // namespace tessor::data

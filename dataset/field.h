@@ -65,4 +65,8 @@ QString formatValue(const QVariant& value, FieldType type, const QString& format
 // The Qt date/time format for a format such as "yyyy-mm-dd hh:nn:ss".
 QString qtDateFormat(const QString& format);
 
+// A key as text for hashing: numbers compare as numbers (1 = 1.0 = "1"), other values
+// as their text; null has a text of its own.
+QString keyText(const QVariant& value);
+
 }  // namespace tessor::data

@@ -283,7 +283,6 @@ private:
     void removeFromView(int at);
     int indexOfRow(const Row* row) const;
     QVariant lookupIndexed(const QString& keyField, const QVariant& key, const QString& resultField);
-    static QString keyText(const QVariant& v);
 
     Connection* connection_;
     QString sql_;

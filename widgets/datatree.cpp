@@ -12,19 +12,7 @@ using data::RecordSet;
 namespace {
 
 // Keys compare as numbers when they are numbers (1 = 1.0), as texts otherwise.
-QString keyText(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) return {};
-    switch (v.typeId()) {
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        case QMetaType::Short: case QMetaType::UShort:
-            return QString::number(v.toLongLong());
-        case QMetaType::Double: case QMetaType::Float: {
-            const double d = v.toDouble();
-            return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
-        }
-        default: return v.toString().trimmed();
-    }
-}
+QString keyText(const QVariant& v) { return v.isNull() || !v.isValid() ? QString() : data::keyText(v); }
 
 }  // namespace
 

@@ -717,14 +717,16 @@ void TfrmBillBase::pickProduct() {
 // ----------------------------------------------------------------------------------------
 // life-cycle stamps
 
-bool TfrmBillBase::stamp(const std::function<void()>& set) {
+bool TfrmBillBase::stamp(const std::function<void()>& set, const std::function<void()>& before,
+                         const std::function<void()>& after) {
     ui::WaitCursor wait;
     try {
+        Transaction t(connection());
+        if (before) before();
         QDetail.detach();
         QMaster.edit();
         set();
         QMaster.post();
-        Transaction t(connection());
         applyHeader(QMaster);
         t.commit();
     } catch (const data::Abort&) {
@@ -741,7 +743,10 @@ bool TfrmBillBase::stamp(const std::function<void()>& set) {
         return false;
     }
     QMaster.commitUpdates();
-    ui::guarded(this, [this] { QDetail.attach(); });
+    ui::guarded(this, [&] {
+        QDetail.attach();
+        if (after) after();
+    });
     refresh();
     return true;
 }
@@ -780,52 +785,33 @@ bool TfrmBillBase::counteract() {
         });
     }
     if (!msg::warningOkCancel(this, QStringLiteral("你确定要冲消当前单据吗?"))) return false;
-    ui::WaitCursor wait;
     int outId = 0;
-    try {
-        // the procedure stamps both bills; the window's post of the same stamps follows
-        Transaction t(connection());
-        ProcCall p(connection(), QStringLiteral("pCounteractBill"));
-        p.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)
-            .param(QStringLiteral("@BillTypeID"), QMetaType::Int, ProcCall::In, BillType)
-            .param(QStringLiteral("@InBillID"), QMetaType::Int, ProcCall::In, QMaster.value(QStringLiteral("fID")))
-            .param(QStringLiteral("@CancelUser"), QMetaType::QString, ProcCall::In, userName())
-            .param(QStringLiteral("@OutBillID"), QMetaType::Int, ProcCall::Out)
-            .param(QStringLiteral("@OutBillNO"), QMetaType::QString, ProcCall::Out);
-        p.exec();
-        outId = p.value(QStringLiteral("@OutBillID")).toInt();
-        const QString outNo = p.value(QStringLiteral("@OutBillNO")).toString().trimmed();
-        QDetail.detach();
-        QMaster.edit();
-        QMaster.setValue(QStringLiteral("fCancelFlag"), 1);
-        QMaster.setValue(QStringLiteral("fCancelDate"), QDate::currentDate());
-        QMaster.setValue(QStringLiteral("fCancelUser"), userName());
-        QMaster.setValue(QStringLiteral("fCancelNO"), outNo);
-        QMaster.setValue(QStringLiteral("fBeCancel"), 1);
-        QMaster.post();
-        applyHeader(QMaster);
-        t.commit();
-    } catch (const data::Abort&) {
-        if (QMaster.isEditing()) QMaster.cancel();
-        QMaster.cancelUpdates();
-        ui::guarded(this, [this] { QDetail.attach(); });
-        return false;
-    } catch (const DbError& e) {
-        if (QMaster.isEditing()) QMaster.cancel();
-        QMaster.cancelUpdates();
-        ui::guarded(this, [this] { QDetail.attach(); });
-        wait.restore();
-        msg::error(this, QStringLiteral("操作失败！\r\n") + e.message());
-        return false;
-    }
-    QMaster.commitUpdates();
-    ui::guarded(this, [&] {
-        QDetail.attach();
-        QMaster.requery(true);
-        QMaster.locate(QStringLiteral("fID"), {outId});
-    });
-    refresh();
-    return true;
+    QString outNo;
+    // the procedure stamps both bills; the window's post of the same stamps follows
+    return stamp(
+        [&] {
+            QMaster.setValue(QStringLiteral("fCancelFlag"), 1);
+            QMaster.setValue(QStringLiteral("fCancelDate"), QDate::currentDate());
+            QMaster.setValue(QStringLiteral("fCancelUser"), userName());
+            QMaster.setValue(QStringLiteral("fCancelNO"), outNo);
+            QMaster.setValue(QStringLiteral("fBeCancel"), 1);
+        },
+        [&] {
+            ProcCall p(connection(), QStringLiteral("pCounteractBill"));
+            p.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)
+                .param(QStringLiteral("@BillTypeID"), QMetaType::Int, ProcCall::In, BillType)
+                .param(QStringLiteral("@InBillID"), QMetaType::Int, ProcCall::In, QMaster.value(QStringLiteral("fID")))
+                .param(QStringLiteral("@CancelUser"), QMetaType::QString, ProcCall::In, userName())
+                .param(QStringLiteral("@OutBillID"), QMetaType::Int, ProcCall::Out)
+                .param(QStringLiteral("@OutBillNO"), QMetaType::QString, ProcCall::Out);
+            p.exec();
+            outId = p.value(QStringLiteral("@OutBillID")).toInt();
+            outNo = p.value(QStringLiteral("@OutBillNO")).toString().trimmed();
+        },
+        [&] {
+            QMaster.requery(true);
+            QMaster.locate(QStringLiteral("fID"), {outId});
+        });
 }
 
 // ----------------------------------------------------------------------------------------

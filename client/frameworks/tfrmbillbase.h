@@ -189,8 +189,11 @@ private:
     void buildLayout();
     void declareFields();
     void applyVariant();
-    // Changes the stamps of the current bill in one transaction; false (and the box) on failure.
-    bool stamp(const std::function<void()>& set);
+    // Sets stamps on the current bill and writes them in one short transaction, after
+    // `before` (inside that transaction); `after` runs once it committed. False after a
+    // failure, which shows "操作失败！".
+    bool stamp(const std::function<void()>& set, const std::function<void()>& before = {},
+               const std::function<void()>& after = {});
     void restoreEditing(bool fresh, const QVariant& oldNo);
     QString drawOutNumber();
     bool commitEditors();
