@@ -10,18 +10,13 @@
 #include <vector>
 
 #include "client/sales/tfrmsellorder.h"
+#include "bench/benchutil.h"
 #include "tests/support/clientsession.h"
 
 using namespace tessor;
+using bench::median;
+using bench::timeMs;
 
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

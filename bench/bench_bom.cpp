@@ -15,24 +15,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/benchutil.h"
 #include "tests/support/testdb.h"
 
 using namespace tessor;
+using bench::median;
+using bench::timeMs;
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
-template <typename F>
-double timeMs(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 struct TreeNode {
     int parentNode;

@@ -12,24 +12,14 @@
 #include <vector>
 
 #include "client/masterdata/bom/tfrmbasebom.h"
+#include "bench/benchutil.h"
 #include "tests/support/clientsession.h"
 #include "widgets/datatree.h"
 
 using namespace tessor;
+using bench::median;
+using bench::timeMs;
 
-namespace {
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-template <typename F>
-double timeMs(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -16,19 +16,18 @@
 
 #include "dataset/recordset.h"
 #include "widgets/recordsetmodel.h"
+#include "bench/benchutil.h"
 #include "tests/support/testdb.h"
 
 using namespace tessor;
+using bench::median;
+using bench::timeMs;
 using namespace tessor::data;
 
 namespace {
 
 size_t heapBytes() { return mallinfo2().uordblks; }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 
