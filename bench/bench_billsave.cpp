@@ -15,8 +15,6 @@
 
 using namespace tessor;
 using bench::median;
-using bench::timeMs;
-
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -25,7 +25,6 @@ using bench::timeMs;
 namespace {
 
 
-
 struct TreeNode {
     int parentNode;
     int part;

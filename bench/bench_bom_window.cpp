@@ -20,7 +20,6 @@ using namespace tessor;
 using bench::median;
 using bench::timeMs;
 
-
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const int components = argc > 1 ? atoi(argv[1]) : 1800;

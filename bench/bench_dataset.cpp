@@ -21,13 +21,11 @@
 
 using namespace tessor;
 using bench::median;
-using bench::timeMs;
 using namespace tessor::data;
 
 namespace {
 
 size_t heapBytes() { return mallinfo2().uordblks; }
-
 
 }  // namespace
 
