@@ -219,21 +219,21 @@ public:
 
 private:
     // ---- fonts and text ----
-    FontInfo fontFor(const Font& spec) {
+    FontInfo fontFor(const Font& desc) {
         const Font& base = rep_.font();
-        const QString family = !spec.family.isEmpty() ? spec.family
+        const QString family = !desc.family.isEmpty() ? desc.family
                                : !base.family.isEmpty() ? base.family
                                                         : QString::fromLatin1(DefaultFontFamily);
-        const double size = spec.size > 0 ? spec.size : (base.size > 0 ? base.size : 9);
-        const QString key = QStringLiteral("%1|%2|%3%4%5").arg(family).arg(size).arg(spec.bold).arg(spec.italic)
-                                .arg(spec.underline);
+        const double size = desc.size > 0 ? desc.size : (base.size > 0 ? base.size : 9);
+        const QString key = QStringLiteral("%1|%2|%3%4%5").arg(family).arg(size).arg(desc.bold).arg(desc.italic)
+                                .arg(desc.underline);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return *it;
         QFont f(family);
         f.setPixelSize(qMax(1, qRound(size * 25.4 / 72.0 * UnitsPerMm)));
-        f.setBold(spec.bold);
-        f.setItalic(spec.italic);
-        f.setUnderline(spec.underline);
+        f.setBold(desc.bold);
+        f.setItalic(desc.italic);
+        f.setUnderline(desc.underline);
         f.setHintingPreference(QFont::PreferNoHinting);
         FontInfo info{f, QFontMetricsF(f).lineSpacing() / UnitsPerMm};
         fonts_.insert(key, info);

@@ -27,8 +27,8 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QWidget* editor = nullptr;
-        if (const LookupSpec* spec = lookupFor(index.column())) {
-            auto* combo = new LookupCombo(*spec, parent);
+        if (const LookupSpec* desc = lookupFor(index.column())) {
+            auto* combo = new LookupCombo(*desc, parent);
             const QString column = grid_->model_->column(index.column()).field;
             QObject::connect(combo, &LookupCombo::doubleClicked, grid_, [grid = grid_, column] {
                 grid->commitEditor();
@@ -148,8 +148,8 @@ void DataGrid::applyWidths() {
 
 void DataGrid::setRowSelect(bool on) { setSelectionBehavior(on ? SelectRows : SelectItems); }
 
-void DataGrid::setLookup(const QString& column, const QString& keyField, const LookupSpec& spec) {
-    lookups_.insert(column.toLower(), spec);
+void DataGrid::setLookup(const QString& column, const QString& keyField, const LookupSpec& desc) {
+    lookups_.insert(column.toLower(), desc);
     savedWidths_.clear();
     model_->setEditField(column, keyField);
     applyWidths();

@@ -32,8 +32,8 @@ public:
     void setEditGate(data::RecordSet* gate) { model_->setEditGate(gate); }  // editable only while gate edits
     void setAllowInsert(bool on) { allowInsert_ = on; }              // Enter on the last cell appends
     void setRowSelect(bool on);                                      // whole-row selection
-    // The column showing `column` edits `keyField` through a lookup combo over spec.list.
-    void setLookup(const QString& column, const QString& keyField, const LookupSpec& spec);
+    // The column showing `column` edits `keyField` through a lookup combo over desc.list.
+    void setLookup(const QString& column, const QString& keyField, const LookupSpec& desc);
 
     void setCurrentColumn(int column);  // in the current row
     void moveToNextCell();              // what Enter does

@@ -23,23 +23,23 @@ LookupCombo::LookupCombo(QWidget* parent) : QComboBox(parent) {
     connect(this, qOverload<int>(&QComboBox::activated), this, &LookupCombo::choose);
 }
 
-LookupCombo::LookupCombo(const LookupSpec& spec, QWidget* parent) : LookupCombo(parent) { setLookup(spec); }
+LookupCombo::LookupCombo(const LookupSpec& desc, QWidget* parent) : LookupCombo(parent) { setLookup(desc); }
 
-void LookupCombo::setLookup(const LookupSpec& spec) {
-    spec_ = spec;
-    if (spec.list)
-        connect(spec.list, &QObject::destroyed, this, [this](QObject* gone) {
+void LookupCombo::setLookup(const LookupSpec& desc) {
+    spec_ = desc;
+    if (desc.list)
+        connect(desc.list, &QObject::destroyed, this, [this](QObject* gone) {
             if (gone == spec_.list) spec_.list = nullptr;
         });
-    QList<Column> cols = spec.columns;
+    QList<Column> cols = desc.columns;
     bool hasDisplay = false;
-    for (const Column& c : cols) hasDisplay |= c.field.compare(spec.displayField, Qt::CaseInsensitive) == 0;
-    if (!hasDisplay) cols.prepend(Column{spec.displayField});
+    for (const Column& c : cols) hasDisplay |= c.field.compare(desc.displayField, Qt::CaseInsensitive) == 0;
+    if (!hasDisplay) cols.prepend(Column{desc.displayField});
 
-    model_ = new RecordSetModel(spec.list, this);
+    model_ = new RecordSetModel(desc.list, this);
     model_->setColumns(cols);
     model_->setReadOnly(true);
-    displayColumn_ = model_->columnOf(spec.displayField);
+    displayColumn_ = model_->columnOf(desc.displayField);
 
     view_ = new QTableView;
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);

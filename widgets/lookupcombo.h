@@ -27,9 +27,9 @@ class LookupCombo : public QComboBox {
 
 public:
     explicit LookupCombo(QWidget* parent = nullptr);
-    explicit LookupCombo(const LookupSpec& spec, QWidget* parent = nullptr);
+    explicit LookupCombo(const LookupSpec& desc, QWidget* parent = nullptr);
 
-    void setLookup(const LookupSpec& spec);
+    void setLookup(const LookupSpec& desc);
     const LookupSpec& lookup() const { return spec_; }
     QVariant key() const { return key_; }
     void setKey(const QVariant& key);  // shows the list row with this key; null: blank

@@ -101,7 +101,7 @@ void RecordSetModel::resolve() {
 
 int RecordSetModel::columnOf(const QString& field) const {
     for (int c = 0; c < cols_.size(); ++c)
-        if (cols_[c].spec.field.compare(field, Qt::CaseInsensitive) == 0) return c;
+        if (cols_[c].desc.field.compare(field, Qt::CaseInsensitive) == 0) return c;
     return -1;
 }
 
@@ -138,7 +138,7 @@ bool RecordSetModel::canEdit() const {
 bool RecordSetModel::isEditable(const QModelIndex& index) const {
     if (!index.isValid() || index.column() >= cols_.size() || index.row() >= rows_ || !canEdit()) return false;
     const Resolved& c = cols_[index.column()];
-    if (c.spec.readOnly || c.editField < 0) return false;
+    if (c.desc.readOnly || c.editField < 0) return false;
     const data::FieldDef& def = rs_->fieldDef(c.editField);
     return def.kind == FieldKind::Data && !def.readOnly;
 }
@@ -181,7 +181,7 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const {
             if (type != FieldType::Boolean) return {};
             return rs_->valueAt(index.row(), c.field).toBool() ? Qt::Checked : Qt::Unchecked;
         case Qt::TextAlignmentRole:
-            if (c.spec.alignment) return int(c.spec.alignment);
+            if (c.desc.alignment) return int(c.desc.alignment);
             return int((numeric(type) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         case KeyRole:
             return c.editField >= 0 ? rs_->valueAt(index.row(), c.editField) : QVariant();
@@ -250,8 +250,8 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= cols_.size()) return {};
     const Resolved& c = cols_[section];
     if (role == Qt::DisplayRole) {
-        if (!c.spec.caption.isEmpty()) return c.spec.caption;
-        return c.field >= 0 && rs_ ? rs_->fieldDef(c.field).displayLabel() : c.spec.field;
+        if (!c.desc.caption.isEmpty()) return c.desc.caption;
+        return c.field >= 0 && rs_ ? rs_->fieldDef(c.field).displayLabel() : c.desc.field;
     }
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
     return {};

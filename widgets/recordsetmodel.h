@@ -41,7 +41,7 @@ public:
     data::RecordSet* recordSet() const { return rs_.data(); }  // null once the record set is gone
     // Explicit columns; none: one column per visible field.
     void setColumns(const QList<Column>& columns);
-    const Column& column(int column) const { return cols_[column].spec; }
+    const Column& column(int column) const { return cols_[column].desc; }
     int columnOf(const QString& field) const;  // the column showing `field`, -1 when none
     int fieldOf(int column) const;             // the record set's field index, -1 when unknown
     int editFieldOf(int column) const;         // the field an edit of the column writes
@@ -76,7 +76,7 @@ public:
 
 private:
     struct Resolved {
-        Column spec;
+        Column desc;
         int field = -1;
         int editField = -1;
     };

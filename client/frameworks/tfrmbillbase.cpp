@@ -394,15 +394,15 @@ void TfrmBillBase::setLineColumns(const QList<ui::Column>& columns) {
     wwDGDetail->setColumns(columns);
     for (const ui::Column& c : columns) {
         if (c.field.compare(QLatin1String("sCode"), Qt::CaseInsensitive) != 0) continue;
-        ui::LookupSpec spec;
-        spec.list = &QProducts;
-        spec.listKey = QStringLiteral("fID");
-        spec.displayField = QStringLiteral("fCode");
-        spec.columns = {{QStringLiteral("fCode"), QStringLiteral("代码"), 90},
+        ui::LookupSpec desc;
+        desc.list = &QProducts;
+        desc.listKey = QStringLiteral("fID");
+        desc.displayField = QStringLiteral("fCode");
+        desc.columns = {{QStringLiteral("fCode"), QStringLiteral("代码"), 90},
                         {QStringLiteral("fName"), QStringLiteral("名称"), 120},
                         {QStringLiteral("fColor"), QStringLiteral("颜色"), 60},
                         {QStringLiteral("fSpec"), QStringLiteral("规格"), 80}};
-        wwDGDetail->setLookup(c.field, QStringLiteral("fResID"), spec);
+        wwDGDetail->setLookup(c.field, QStringLiteral("fResID"), desc);
     }
 }
 

@@ -418,9 +418,9 @@ ui::DateEdit* TfrmInfoBase::addDate(const QString& label, const QString& field, 
     return edit;
 }
 
-ui::LookupCombo* TfrmInfoBase::addLookup(const QString& label, const QString& field, const ui::LookupSpec& spec,
+ui::LookupCombo* TfrmInfoBase::addLookup(const QString& label, const QString& field, const ui::LookupSpec& desc,
                                          QFormLayout* form) {
-    auto* combo = new ui::LookupCombo(spec, editPanel_);
+    auto* combo = new ui::LookupCombo(desc, editPanel_);
     (form ? form : editForm())->addRow(label, combo);
     links_->link(combo, field);
     return combo;

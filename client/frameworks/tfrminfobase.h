@@ -166,7 +166,7 @@ protected:
     QComboBox* addCombo(const QString& label, const QString& field, const QList<ui::ComboItem>& items,
                         QFormLayout* form = nullptr);
     ui::DateEdit* addDate(const QString& label, const QString& field, QFormLayout* form = nullptr);
-    ui::LookupCombo* addLookup(const QString& label, const QString& field, const ui::LookupSpec& spec,
+    ui::LookupCombo* addLookup(const QString& label, const QString& field, const ui::LookupSpec& desc,
                                QFormLayout* form = nullptr);
     // A read-only list of QBaseInfo in the list panel; disabled while editing, so the
     // cursor never leaves an edited record.

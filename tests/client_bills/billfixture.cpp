@@ -6,11 +6,11 @@ BillData BillData::seed(Connection& c) {
     BillData d;
     c.exec("insert into tUnits (fName) values ('件'), ('条')");
     const int type = c.scalar("insert into tProductType (fCode, fName) values ('01', '服装') returning fID").toInt();
-    auto product = [&](const char* code, const char* name, const char* color, const char* spec) {
+    auto product = [&](const char* code, const char* name, const char* color, const char* desc) {
         return c.scalar("insert into tProduct (fCode, fName, fTypeID, fUnitsName, fColor, fSpec) "
                         "values (:c, :n, :t, '件', :co, :s) returning fID",
                         {{"c", QString::fromUtf8(code)}, {"n", QString::fromUtf8(name)}, {"t", type},
-                         {"co", QString::fromUtf8(color)}, {"s", QString::fromUtf8(spec)}})
+                         {"co", QString::fromUtf8(color)}, {"s", QString::fromUtf8(desc)}})
             .toInt();
     };
     d.product1 = product("1001", "男式衬衫", "白", "L");

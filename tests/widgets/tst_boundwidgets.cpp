@@ -62,11 +62,11 @@ struct Form : QWidget {
         bills.field("fSubmitFlag").type(FieldType::Boolean).label("已审核");
         bills.open();
 
-        LookupSpec spec;
-        spec.list = &products;
-        spec.displayField = "fCode";
-        spec.columns = {{"fCode", "代码", 60}, {"fName", "名称", 80}};
-        product->setLookup(spec);
+        LookupSpec desc;
+        desc.list = &products;
+        desc.displayField = "fCode";
+        desc.columns = {{"fCode", "代码", 60}, {"fName", "名称", 80}};
+        product->setLookup(desc);
 
         links = new FieldLinks(&bills, this);
         links->link(remarks, "fRemarks");
@@ -315,11 +315,11 @@ void TestBoundWidgets::lookupComboClearAndDoubleClick_data() {
 
 void TestBoundWidgets::lookupComboClearAndDoubleClick() {
     QFETCH(bool, allowClear);
-    LookupSpec spec;
-    spec.list = &form_->products;
-    spec.displayField = "fCode";
-    spec.allowClear = allowClear;
-    LookupCombo combo(spec);
+    LookupSpec desc;
+    desc.list = &form_->products;
+    desc.displayField = "fCode";
+    desc.allowClear = allowClear;
+    LookupCombo combo(desc);
     combo.show();
     QVERIFY(QTest::qWaitForWindowActive(&combo));
     QSignalSpy chosen(&combo, &LookupCombo::keyChosen);

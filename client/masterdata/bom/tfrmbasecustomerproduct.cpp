@@ -43,12 +43,12 @@ TfrmBaseCustomerProduct::TfrmBaseCustomerProduct(QWidget* owner, const QString& 
     edCode = addLineEdit(QStringLiteral("客户产品编码："), QStringLiteral("fCode"));
     setUpperCase(edCode);
     addLineEdit(QStringLiteral("客户产品名称："), QStringLiteral("fName"));
-    ui::LookupSpec spec;
-    spec.list = &products;
-    spec.displayField = QStringLiteral("fCode");
-    spec.columns = {{QStringLiteral("fCode"), QStringLiteral("产品编号"), 100},
+    ui::LookupSpec desc;
+    desc.list = &products;
+    desc.displayField = QStringLiteral("fCode");
+    desc.columns = {{QStringLiteral("fCode"), QStringLiteral("产品编号"), 100},
                     {QStringLiteral("fName"), QStringLiteral("产品名称"), 140}};
-    addLookup(QStringLiteral("产品内部编码："), QStringLiteral("fProdIDIN"), spec);
+    addLookup(QStringLiteral("产品内部编码："), QStringLiteral("fProdIDIN"), desc);
     addLineEdit(QStringLiteral("备      注："), QStringLiteral("fNotes"));
 
     auto* box = new QGroupBox(QStringLiteral("产品资料"), editPanel());

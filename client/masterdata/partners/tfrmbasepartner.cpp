@@ -215,12 +215,12 @@ TfrmBaseProvider::TfrmBaseProvider(QWidget* owner, const QString& actionName, in
 }
 
 QWidget* TfrmBaseProvider::makeTypeEditor(QFormLayout*) {
-    ui::LookupSpec spec;
-    spec.list = &types_;
-    spec.displayField = QStringLiteral("fName");
-    spec.columns = {{QStringLiteral("fName"), QStringLiteral("名称"), 120},
+    ui::LookupSpec desc;
+    desc.list = &types_;
+    desc.displayField = QStringLiteral("fName");
+    desc.columns = {{QStringLiteral("fName"), QStringLiteral("名称"), 120},
                     {QStringLiteral("fCode"), QStringLiteral("类型编码"), 80}};
-    auto* combo = new ui::LookupCombo(spec, this);
+    auto* combo = new ui::LookupCombo(desc, this);
     links()->link(combo, QStringLiteral("fTypeID"));
     return combo;
 }

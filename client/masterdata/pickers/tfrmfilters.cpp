@@ -25,11 +25,11 @@ namespace {
 const QString kHint = QStringLiteral("（可用%模糊查询）");
 }
 
-TfrmPickerBase::TfrmPickerBase(QWidget* owner, const PickerSpec& spec) : TfrmDailogBase(owner), spec_(spec) {
-    setWindowTitle(spec.caption);
+TfrmPickerBase::TfrmPickerBase(QWidget* owner, const PickerSpec& desc) : TfrmDailogBase(owner), spec_(desc) {
+    setWindowTitle(desc.caption);
     // one instance for the run: closing hides it
     setAttribute(Qt::WA_DeleteOnClose, false);
-    treeList_.setSql(spec.treeSql);
+    treeList_.setSql(desc.treeSql);
     treeList_.setObjectName(QStringLiteral("treeList"));
     results_.setObjectName(QStringLiteral("results"));
 
@@ -44,9 +44,9 @@ TfrmPickerBase::TfrmPickerBase(QWidget* owner, const PickerSpec& spec) : TfrmDai
     code_->setObjectName(QStringLiteral("edCode"));
     name_->setObjectName(QStringLiteral("edName"));
     auto* grid = new QGridLayout(group);
-    grid->addWidget(new QLabel(spec.treeLabel, group), 0, 0);
+    grid->addWidget(new QLabel(desc.treeLabel, group), 0, 0);
     grid->addWidget(tree_, 0, 1);
-    grid->addWidget(new QLabel(spec.codeLabel, group), 1, 0);
+    grid->addWidget(new QLabel(desc.codeLabel, group), 1, 0);
     grid->addWidget(code_, 1, 1);
     grid->addWidget(new QLabel(kHint, group), 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("名　　称："), group), 2, 0);
@@ -68,7 +68,7 @@ TfrmPickerBase::TfrmPickerBase(QWidget* owner, const PickerSpec& spec) : TfrmDai
 
     grid_ = new ui::DataGrid(&results_, this);
     grid_->setObjectName(QStringLiteral("grid"));
-    grid_->setColumns(spec.columns);
+    grid_->setColumns(desc.columns);
     grid_->setReadOnly(true);
     grid_->setRowSelect(true);
     grid_->verticalHeader()->hide();

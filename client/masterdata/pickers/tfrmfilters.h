@@ -37,7 +37,7 @@ class TfrmPickerBase : public TfrmDailogBase {
     Q_OBJECT
 
 public:
-    TfrmPickerBase(QWidget* owner, const PickerSpec& spec);
+    TfrmPickerBase(QWidget* owner, const PickerSpec& desc);
 
     TreeCombo* treeCombo() const { return tree_; }
     QLineEdit* codeEdit() const { return code_; }

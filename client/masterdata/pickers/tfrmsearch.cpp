@@ -22,11 +22,11 @@ TfrmSearchBase::TfrmSearchBase(QWidget* owner, const QString& treeLabel, const Q
     treeList_.setSql(treeSql);
 
     auto* group = new QGroupBox(QStringLiteral("检索条件"), this);
-    ui::LookupSpec spec;
-    spec.list = &treeList_;
-    spec.displayField = QStringLiteral("fName");
-    spec.allowClear = true;
-    tree_ = new TreeCombo(spec, QStringLiteral("fParentID"), group);
+    ui::LookupSpec desc;
+    desc.list = &treeList_;
+    desc.displayField = QStringLiteral("fName");
+    desc.allowClear = true;
+    tree_ = new TreeCombo(desc, QStringLiteral("fParentID"), group);
     code_ = new QLineEdit(group);
     name_ = new QLineEdit(group);
     const QString hint = QStringLiteral("（可用%模糊查询）");

@@ -11,16 +11,16 @@
 
 namespace tessor::client {
 
-TreeCombo::TreeCombo(const ui::LookupSpec& spec, const QString& parentField, QWidget* parent)
-    : LookupCombo(spec, parent) {
+TreeCombo::TreeCombo(const ui::LookupSpec& desc, const QString& parentField, QWidget* parent)
+    : LookupCombo(desc, parent) {
     tree_ = new QTreeView(this);
     tree_->setWindowFlags(Qt::Popup);
     tree_->setHeaderHidden(true);
     tree_->setUniformRowHeights(true);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    model_ = new ui::TreeModel(spec.list, spec.listKey, parentField, this);
-    model_->setColumns({{spec.displayField}});
+    model_ = new ui::TreeModel(desc.list, desc.listKey, parentField, this);
+    model_->setColumns({{desc.displayField}});
     tree_->setModel(model_);
     tree_->installEventFilter(this);
     connect(tree_, &QTreeView::clicked, this, &TreeCombo::chooseIndex);

@@ -17,8 +17,8 @@ class TreeCombo : public ui::LookupCombo {
     Q_OBJECT
 
 public:
-    // spec.list holds fID, fParentID and the display field (e.g. fCode || '_' || fName).
-    explicit TreeCombo(const ui::LookupSpec& spec, const QString& parentField = QStringLiteral("fParentID"),
+    // desc.list holds fID, fParentID and the display field (e.g. fCode || '_' || fName).
+    explicit TreeCombo(const ui::LookupSpec& desc, const QString& parentField = QStringLiteral("fParentID"),
                        QWidget* parent = nullptr);
 
     void showPopup() override;
