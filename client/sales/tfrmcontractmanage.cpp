@@ -161,7 +161,7 @@ TfrmContractManage::TfrmContractManage(QWidget* owner, const QString& actionName
         bg->addWidget(line(group == QLatin1String("S") ? QStringLiteral("fSouthScale") : QStringLiteral("fNorthScale")),
                       0, 1, 1, 5);
         const QString kinds[][2] = {{QStringLiteral("型号"), QStringLiteral("Type")},
-                                    {QStringLiteral("规格"), QStringLiteral("Spec")},
+                                    {QStringLiteral("规格"), QStringLiteral("Size")},
                                     {QStringLiteral("比例"), QStringLiteral("Scale")}};
         for (int c = 0; c < 5; ++c)
             bg->addWidget(new QLabel(QString(QChar(u'A' + c)), box), 1, c + 1, Qt::AlignCenter);
@@ -348,7 +348,7 @@ std::unique_ptr<report::Report> TfrmContractManage::attachment2() {
         d.text(0, y0, 10, 7, g == 0 ? QStringLiteral("A：") : QStringLiteral("B：")).bold();
         d.field(10, y0, 100, 7, g == 0 ? QStringLiteral("fSouthScale") : QStringLiteral("fNorthScale"));
         const QString rows[][2] = {{QStringLiteral("型  号"), QStringLiteral("Type")},
-                                   {QStringLiteral("规  格"), QStringLiteral("Spec")},
+                                   {QStringLiteral("规  格"), QStringLiteral("Size")},
                                    {QStringLiteral("比  例"), QStringLiteral("Scale")}};
         d.box(0, y0 + 8, lw, 7);
         for (int c = 0; c < 5; ++c)

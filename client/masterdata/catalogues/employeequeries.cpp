@@ -53,6 +53,14 @@ QList<ListColumn> employeeReportColumns() {
             {QStringLiteral("fInTime"), QStringLiteral("入职日期"), 20, Align::Center, QStringLiteral("yyyy-mm-dd")}};
 }
 
+// The departments and employee types both queries show their employees with.
+void openLists(RecordSet& departments, RecordSet& types) {
+    departments.setSql(QStringLiteral("select * from tDepartment order by fCode"));
+    departments.open();
+    types.setSql(QStringLiteral("select * from tEType order by fID"));
+    types.open();
+}
+
 }  // namespace
 
 // ----------------------------------------------------------------------------------------
@@ -61,12 +69,7 @@ TfrmQueryPurchaser::TfrmQueryPurchaser(QWidget* owner, const QString& actionName
     : TfrmBaseInfoQueryBase(owner, actionName, moduleId), QDept(&TdmClient::instance()->account()),
       QEType(&TdmClient::instance()->account()) {
     setWindowTitle(QStringLiteral("员工资料查询(分部门)"));
-    ui::guarded(this, [this] {
-        QDept.setSql(QStringLiteral("select * from tDepartment order by fCode"));
-        QDept.open();
-        QEType.setSql(QStringLiteral("select * from tEType order by fID"));
-        QEType.open();
-    });
+    ui::guarded(this, [this] { openLists(QDept, QEType); });
     // the department and everything under it
     QuerySQL = QStringLiteral("select * from tEmployee");
     QQuery.setSql(QuerySQL + QStringLiteral(" where fn_code_in_tree(fDeptCode, :code) order by fCode"));
@@ -118,12 +121,7 @@ TfrmQuerySeller::TfrmQuerySeller(QWidget* owner, const QString& actionName, int 
     : TfrmBaseInfoQueryBase(owner, actionName, moduleId), QDept(&TdmClient::instance()->account()),
       QEType(&TdmClient::instance()->account()) {
     setWindowTitle(QStringLiteral("员工资料查询(分类别)"));
-    ui::guarded(this, [this] {
-        QDept.setSql(QStringLiteral("select * from tDepartment order by fCode"));
-        QDept.open();
-        QEType.setSql(QStringLiteral("select * from tEType order by fID"));
-        QEType.open();
-    });
+    ui::guarded(this, [this] { openLists(QDept, QEType); });
     QuerySQL = QStringLiteral("select * from tEmployee where fTypeID = :fID order by fCode");
     QQuery.setSql(QuerySQL);
     declareEmployees(QQuery, &QDept, &QEType);

@@ -135,7 +135,7 @@ insert into tProductType (fCode, fName, fParentID)
 
 insert into tProduct (fCode, fName, fTypeID, fSpec, fEnglishName, fColor, fLevel, fUnitsName, fWholePrice,
                       fRetailPrice, fPrePrice, fRefPrice, fMaxNum, fMinNum, fIsPackage, fNotes)
-  select v.code, v.name, t.fID, v.spec, v.english, v.color, v.grade, v.unit, v.whole, v.retail, v.cost, v.ref,
+  select v.code, v.name, t.fID, v.sizing, v.english, v.color, v.grade, v.unit, v.whole, v.retail, v.cost, v.ref,
          v.maxnum, v.minnum, v.assembled, v.notes
     from (values
       -- finished styles: style number, colour, size
@@ -204,7 +204,7 @@ insert into tProduct (fCode, fName, fTypeID, fSpec, fEnglishName, fColor, fLevel
        0, null),
       ('T008', 'PE自粘包装袋', '04-4', '30x40cm', 'PE bag', '透明', null, '个', null, null, 0.18, 0.18, 50000,
        5000, 0, null))
-      as v(code, name, type, spec, english, color, grade, unit, whole, retail, cost, ref, maxnum, minnum,
+      as v(code, name, type, sizing, english, color, grade, unit, whole, retail, cost, ref, maxnum, minnum,
            assembled, notes)
     join tProductType t on t.fCode = v.type;
 
