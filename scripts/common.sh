@@ -6,7 +6,8 @@ BIN_DIR=$BUILD_DIR/bin
 
 PACKAGES=(
   g++ cmake make ccache
-  qt6-base-dev libqt6sql6-psql qt6-charts-dev libgl-dev
+  qt6-base-dev libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev libgl-dev
+  qt6-translations-l10n
   postgresql-15 postgresql-client-15
   fonts-wqy-microhei poppler-utils
 )
