@@ -1,7 +1,9 @@
 // 1,000 concurrent raw clients against a real Tessorsrv: each connects, greets,
-// waits for the connection string, opens an account book and closes. Reports the
-// reply latency, the total time, the server's peak memory, and checks that no
-// message was lost (every session logged with its account book and out time).
+// waits for the connection string, opens an account book and closes. Half of them
+// speak the plain protocol (bare texts, one per write), half end each message with a
+// NUL as our client does. Reports the reply latency, the total time, the server's peak
+// memory, and checks that no message was lost (every session logged with its account
+// book and out time).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +28,11 @@ struct Client {
     protocol::Framer framer;
     QElapsedTimer sent;
     qint64 latencyUs = -1;
+    bool terminates = true;
+    void send(const QString& m) {
+        socket.write(protocol::Framer::encode(m, terminates));
+        socket.flush();
+    }
 };
 
 qint64 peakKb(qint64 pid) {
@@ -58,18 +65,22 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < n; ++i) {
         auto c = std::make_unique<Client>();
         Client* p = c.get();
+        p->terminates = i % 2 == 0;
         QObject::connect(&p->socket, &QTcpSocket::connected, [p, i] {
             p->sent.start();
-            p->socket.write(protocol::Framer::encode(QStringLiteral("ConnectLanBENCH%1").arg(i)));
+            p->send(QStringLiteral("ConnectLanBENCH%1").arg(i));
         });
         QObject::connect(&p->socket, &QTcpSocket::readyRead, [p, i, &done, n, &app] {
             for (const QString& m : p->framer.feed(p->socket.readAll())) {
                 if (!m.startsWith(QLatin1String("Connect_")) || p->latencyUs >= 0) continue;
                 p->latencyUs = p->sent.nsecsElapsed() / 1000;
-                p->socket.write(protocol::Framer::encode(
-                    QStringLiteral("OpenAccount~Acco演示帐套~User用户%1").arg(i)));
-                p->socket.write(protocol::Framer::encode(QStringLiteral("Close")));
-                p->socket.flush();
+                p->send(QStringLiteral("OpenAccount~Acco演示帐套~User用户%1").arg(i));
+                // a plain peer's two writes could arrive as one read, which the plain
+                // protocol takes for one message: its clerk works a while before closing
+                if (p->terminates)
+                    p->send(QStringLiteral("Close"));
+                else
+                    QTimer::singleShot(50, &p->socket, [p] { p->send(QStringLiteral("Close")); });
                 if (++done == n) app.quit();
             }
         });

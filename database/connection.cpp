@@ -74,7 +74,11 @@ void Connection::open() {
     d.setUserName(params_.user);
     d.setPassword(params_.password);
     d.setDatabaseName(database_.trimmed().toLower());
-    d.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=tessor"));
+    QString options = QStringLiteral("connect_timeout=10;application_name=tessor");
+    // set at connection start-up, without a round trip of its own
+    if (commandTimeout_ > 0)
+        options += QStringLiteral(";options='-c statement_timeout=%1'").arg(qint64(commandTimeout_) * 1000);
+    d.setConnectOptions(options);
     if (!d.open()) {
         const QSqlError e = d.lastError();
         QString text = cleanDbMessage(e.databaseText());

@@ -55,6 +55,9 @@ public:
     const ConnectionParams& params() const { return params_; }
     void setDatabase(const QString& database);
     QString database() const { return database_; }
+    // A statement running longer than this is cancelled with an error (0: no limit).
+    // Takes effect at the next open().
+    void setCommandTimeout(int seconds) { commandTimeout_ = seconds; }
 
     void open();  // throws DbError
     void close();
@@ -93,6 +96,7 @@ private:
     QString name_;
     ConnectionParams params_;
     QString database_;
+    int commandTimeout_ = 0;
     bool inTransaction_ = false;
     int savepointDepth_ = 0;
     int savepointSerial_ = 0;

@@ -47,13 +47,18 @@ QString serverMessage(const QStringList& lines) {
     return s;
 }
 
+bool hasLinkKind(const ClientRequest& r) {
+    return r.linkKind == QLatin1String("Lan") || r.linkKind == QLatin1String("Rem");
+}
+
 ClientRequest parseClientMessage(const QString& raw) {
     const QString m = trimmed(raw);
     ClientRequest r;
     if (m.left(7) == QLatin1String("Connect")) {
         r.kind = ClientRequest::Connect;
         r.linkKind = m.mid(7, 3);
-        r.hostName = m.mid(10);
+        r.greeting = m.mid(7);
+        r.hostName = hasLinkKind(r) ? m.mid(10) : r.greeting;
     } else if (m.left(5) == QLatin1String("Close")) {
         r.kind = ClientRequest::Close;
     } else if (m.left(11) == QLatin1String("OpenAccount")) {

@@ -36,13 +36,18 @@ struct ClientRequest {
     enum Kind { Unknown, Connect, Close, OpenAccount, Message };
     Kind kind = Unknown;
     QString linkKind;     // Connect: characters 8 to 10
-    QString hostName;     // Connect: character 11 to the end
+    // Connect: character 11 to the end after a link kind "Lan" or "Rem"; otherwise
+    // (the greeting after a logout) everything after "Connect"
+    QString hostName;
+    QString greeting;     // Connect: everything after "Connect"
     QString accountBook;  // OpenAccount
     QString userName;     // OpenAccount
     QString text;         // Message: the whole trimmed message
     bool openAccountValid = false;  // OpenAccount: both markers, in order
 };
 ClientRequest parseClientMessage(const QString& raw);
+// A Connect whose characters 8 to 10 are "Lan" or "Rem": the greeting that is answered.
+bool hasLinkKind(const ClientRequest& r);
 
 // A server message as the client reads it (not trimmed as a whole).
 struct ServerEvent {

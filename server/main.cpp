@@ -3,9 +3,12 @@
 #include <QDir>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "protocol/product.h"
 #include "server/admin/servermenus.h"
+#include "server/session/headless.h"
 #include "server/session/servercore.h"
 #include "server/session/tdmserver.h"
 #include "server/session/tfrmservermain.h"
@@ -15,9 +18,14 @@ using namespace tessor;
 using namespace tessor::server;
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tessorsrv"));
-    QApplication::setApplicationDisplayName(productTitle());
+    // A database host may have no desktop: without windows no GUI application is made.
+    bool headless = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0) headless = true;
+    std::unique_ptr<QCoreApplication> app =
+        headless ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tessorsrv"));
+    if (!headless) QApplication::setApplicationDisplayName(productTitle());
     msg::enableAutoAnswerFromEnvironment();
 
     QCommandLineParser args;
@@ -25,20 +33,34 @@ int main(int argc, char* argv[]) {
     args.addOption({{QStringLiteral("c"), QStringLiteral("config")},
                     QStringLiteral("server.ini to read (default: the one beside the program)"),
                     QStringLiteral("file")});
-    args.process(app);
+    args.addOption({QStringLiteral("headless"),
+                    QStringLiteral("run the session service without windows; SIGTERM disconnects every client "
+                                   "and stops")});
+    args.process(*app);
     const QString ini = args.isSet(QStringLiteral("config"))
                             ? args.value(QStringLiteral("config"))
                             : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("server.ini"));
 
     TdmServer dm(ServerSettings::load(ini));
     ServerCore core(dm);
+    auto listening = [&core] {
+        if (!core.sessions().isListening()) return;
+        printf("Tessorsrv listening on port %u\n", core.sessions().port());
+        fflush(stdout);
+    };
+    if (headless) {
+        core.setHeadless(true);
+        if (!core.startUp(nullptr)) return 1;
+        // without the port there is nothing to serve: let the service manager retry
+        if (!core.sessions().isListening()) return 1;
+        SignalStop stop(core);
+        listening();
+        return app->exec();
+    }
     TfrmServerMain window(core);
     new ServerMenus(core, window);  // owned by the window
     if (!core.startUp(&window)) return 1;
-    if (core.sessions().isListening()) {
-        printf("Tessorsrv listening on port %u\n", core.sessions().port());
-        fflush(stdout);
-    }
+    listening();
     window.show();
-    return app.exec();
+    return app->exec();
 }

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <cstdio>
+
 #include "protocol/messages.h"
 #include "widgets/msgbox.h"
 
@@ -17,14 +19,23 @@ bool ServerCore::listen() { return sessions_.listen(dm_.settings().port); }
 
 bool ServerCore::startUp(QWidget* window) {
     const bool listening = listen();
-    if (!listening) msg::error(window, sessions_.errorString());
+    if (!listening) report(window, sessions_.errorString());
     try {
         dm_.open(listening);
     } catch (const DbError& e) {
-        msg::error(nullptr, QStringLiteral("获取数据失败！\r\n") + e.message());
+        report(nullptr, QStringLiteral("获取数据失败！\r\n") + e.message());
         return false;
     }
     return true;
+}
+
+void ServerCore::report(QWidget* window, const QString& text) {
+    if (!headless_) {
+        msg::error(window, text);
+        return;
+    }
+    fprintf(stderr, "%s\n", qPrintable(text));
+    fflush(stderr);
 }
 
 void ServerCore::setReceived(const QStringList& lines) {
@@ -36,14 +47,23 @@ void ServerCore::handle(const QString& ip, quint16 port, const QString& message)
     const ClientRequest r = protocol::parseClientMessage(message);
     try {
         switch (r.kind) {
-            case ClientRequest::Connect:
-                if (r.linkKind == QLatin1String("Lan"))
-                    sessions_.send(ip, port, protocol::connectReply(dm_.settings().lanString()));
-                else if (r.linkKind == QLatin1String("Rem"))
-                    sessions_.send(ip, port, protocol::connectReply(dm_.settings().remoteString()));
-                dm_.addClient(ip, r.hostName, port, QDateTime::currentDateTime());
+            case ClientRequest::Connect: {
+                // After a logout a client greets again with its bare host name on the same
+                // connection; a host name that itself begins with "Lan" or "Rem" must not
+                // be taken for a link kind then.
+                const QString announced = sessions_.announcedHost(ip, port);
+                const bool again = !announced.isEmpty() && r.greeting == announced;
+                QString host = again ? announced : r.hostName;
+                if (!again && protocol::hasLinkKind(r)) {
+                    sessions_.send(ip, port, protocol::connectReply(r.linkKind == QLatin1String("Lan")
+                                                                        ? dm_.settings().lanString()
+                                                                        : dm_.settings().remoteString()));
+                    sessions_.setAnnouncedHost(ip, port, host);
+                }
+                dm_.addClient(ip, host, port, QDateTime::currentDateTime());
                 Q_EMIT clientArrived();
                 break;
+            }
             case ClientRequest::OpenAccount:
                 if (r.openAccountValid) dm_.setAccount(ip, port, r.accountBook, r.userName);
                 break;
@@ -51,10 +71,16 @@ void ServerCore::handle(const QString& ip, quint16 port, const QString& message)
                 dm_.removeClient(ip, port);
                 Q_EMIT clientDeparted();
                 break;
-            case ClientRequest::Message:
-                received_ += protocol::receivedEntries(QDateTime::currentDateTime(), r.text);
+            case ClientRequest::Message: {
+                const QStringList entries = protocol::receivedEntries(QDateTime::currentDateTime(), r.text);
+                received_ += entries;
+                if (headless_) {
+                    for (const QString& line : entries) printf("%s\n", qPrintable(line));
+                    fflush(stdout);
+                }
                 Q_EMIT receivedChanged();
                 break;
+            }
             case ClientRequest::Unknown:
                 break;
         }

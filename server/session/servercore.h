@@ -20,6 +20,10 @@ public:
     // on without clients), then open the data module, wiping tState only when
     // listening. False, after "获取数据失败！", when the process must end.
     bool startUp(QWidget* window);
+    // Without windows: failures go to standard error instead of boxes, and client
+    // messages to standard output.
+    void setHeadless(bool headless) { headless_ = headless; }
+    bool headless() const { return headless_; }
     SessionServer& sessions() { return sessions_; }
     TdmServer& dm() { return dm_; }
 
@@ -41,10 +45,12 @@ Q_SIGNALS:
 
 private:
     void handle(const QString& ip, quint16 port, const QString& message);
+    void report(QWidget* window, const QString& text);
 
     TdmServer& dm_;
     SessionServer sessions_;
     QStringList received_{QString()};
+    bool headless_ = false;
 };
 
 }  // namespace tessor::server

@@ -26,13 +26,19 @@ bool SessionServer::listen(quint16 port) {
 
 void SessionServer::accept() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        auto* c = new Client{socket, socket->peerAddress().toString(), socket->peerPort(), protocol::Framer()};
+        auto* c = new Client{socket, socket->peerAddress().toString(), socket->peerPort(), protocol::Framer(), {}};
         connections_.append(c);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError e) {
-            // A peer that goes away is no error to report; the connection simply leaves.
-            if (e != QAbstractSocket::RemoteHostClosedError) Q_EMIT socketError(ReceiveError);
+            switch (e) {
+                // a peer that goes away is no error to report: the connection simply leaves
+                case QAbstractSocket::RemoteHostClosedError: break;
+                case QAbstractSocket::HostNotFoundError: Q_EMIT socketError(LookupError); break;
+                case QAbstractSocket::ConnectionRefusedError:
+                case QAbstractSocket::SocketTimeoutError: Q_EMIT socketError(ConnectError); break;
+                default: Q_EMIT socketError(ReceiveError);
+            }
             if (socket->state() == QAbstractSocket::UnconnectedState) drop(socket);
         });
         if (socket->bytesAvailable() > 0) read(socket);
@@ -65,26 +71,33 @@ void SessionServer::drop(QTcpSocket* socket) {
     }
 }
 
-SessionServer::Client* SessionServer::find(const QString& ip, quint16 port) {
+SessionServer::Client* SessionServer::find(const QString& ip, quint16 port) const {
     for (Client* c : connections_)
         if (c->ip == ip && c->port == port) return c;
     return nullptr;
 }
 
-SessionServer::Client* SessionServer::find(QTcpSocket* socket) {
+SessionServer::Client* SessionServer::find(QTcpSocket* socket) const {
     for (Client* c : connections_)
         if (c->socket == socket) return c;
     return nullptr;
 }
 
-bool SessionServer::hasPeer(const QString& ip, quint16 port) const {
-    return const_cast<SessionServer*>(this)->find(ip, port) != nullptr;
+bool SessionServer::hasPeer(const QString& ip, quint16 port) const { return find(ip, port) != nullptr; }
+
+QString SessionServer::announcedHost(const QString& ip, quint16 port) const {
+    const Client* c = find(ip, port);
+    return c ? c->announcedHost : QString();
+}
+
+void SessionServer::setAnnouncedHost(const QString& ip, quint16 port, const QString& host) {
+    if (Client* c = find(ip, port)) c->announcedHost = host;
 }
 
 bool SessionServer::send(const QString& ip, quint16 port, const QString& message) {
     Client* c = find(ip, port);
     if (!c || c->socket->state() != QAbstractSocket::ConnectedState) return false;
-    const QByteArray bytes = protocol::Framer::encode(message);
+    const QByteArray bytes = protocol::Framer::encode(message, c->framer.peerTerminates());
     if (c->socket->write(bytes) != bytes.size()) {
         Q_EMIT socketError(SendError);
         return false;

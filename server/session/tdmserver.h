@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QTimer>
 
 #include "database/connection.h"
 #include "database/proccall.h"
@@ -15,6 +17,7 @@ class TdmServer : public QObject {
     Q_OBJECT
 public:
     explicit TdmServer(const ServerSettings& settings, QObject* parent = nullptr);
+    ~TdmServer() override;  // writes what waits
 
     // Opens the system database and the lists. Rows left in tState by an earlier run
     // are deleted only when `wipeState` is set: a server that could not take the port
@@ -29,12 +32,19 @@ public:
     // "select * from tState where lAccountName<>''"
     UsageModel* usage() { return &usage_; }
 
-    // tState changes; each throws DbError and leaves the lists as they were then.
+    // tState changes. The lists change at once; the table is written by flushState(),
+    // which runs as soon as the event loop has served the messages that are waiting,
+    // so a burst of clients is not answered one database write after another.
+    // addClient throws DbError when no row key can be had (nothing is changed then).
     void addClient(const QString& ip, const QString& host, int port, const QDateTime& inTime);
     bool setAccount(const QString& ip, int port, const QString& accountBook, const QString& userName);
     bool removeClient(const QString& ip, int port);
     void removeRow(int id);
-    void reloadState();
+    // Writes the waiting changes in one transaction. On failure they are lost, as a
+    // single write would have been, with a warning on stderr.
+    bool flushState();
+    bool statePending() const { return !inserts_.isEmpty() || !updates_.isEmpty() || !deletes_.isEmpty(); }
+    void reloadState();  // writes what waits first; throws DbError
 
     // "select * from tAccount"
     const ResultTable& accounts() const { return accounts_; }
@@ -49,9 +59,19 @@ Q_SIGNALS:
     void accountsChanged();
 
 private:
+    int nextStateId();
+    void scheduleFlush();
+
     ServerSettings settings_;
     Connection sys_;
     StateModel state_;
+    // Keys are drawn from the table's own sequence ahead of the rows, so a row can be
+    // updated or deleted by key before it is written.
+    QList<int> freeIds_;
+    QList<StateRow> inserts_;      // in arrival order, with their latest names
+    QHash<int, StateRow> updates_; // rows already written
+    QList<int> deletes_;
+    QTimer flushTimer_;
     UsageModel usage_;
     ResultTable accounts_;
     int adminId_ = 0;

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void receivedEntriesSplitLines();
     void gbkRoundTripAndBadBytes();
     void framerWholeMessagesOnly();
+    void framerPlainPeer_data();
+    void framerPlainPeer();
     void framerOverflow();
 };
 
@@ -54,11 +56,13 @@ void TestProtocol::clientMessages_data() {
     QTest::addColumn<QString>("host");
     QTest::newRow("lan") << "ConnectLanPC-01" << int(ClientRequest::Connect) << "Lan" << "PC-01";
     QTest::newRow("remote") << "ConnectRem车间电脑" << int(ClientRequest::Connect) << "Rem" << "车间电脑";
-    QTest::newRow("other kind") << "ConnectXyzHOST" << int(ClientRequest::Connect) << "Xyz" << "HOST";
-    // after a logout the host name follows directly: its first three characters are taken as the kind
+    // without a link kind (the greeting after a logout) the whole rest is the host name
+    QTest::newRow("other kind") << "ConnectXyzHOST" << int(ClientRequest::Connect) << "Xyz" << "XyzHOST";
     QTest::newRow("re-greeting") << reconnectMessage(QStringLiteral("OFFICE7")) << int(ClientRequest::Connect)
-                                 << "OFF" << "ICE7";
-    QTest::newRow("short") << "ConnectLa" << int(ClientRequest::Connect) << "La" << "";
+                                 << "OFF" << "OFFICE7";
+    QTest::newRow("short host") << reconnectMessage(QStringLiteral("PC")) << int(ClientRequest::Connect) << "PC"
+                                << "PC";
+    QTest::newRow("short") << "ConnectLa" << int(ClientRequest::Connect) << "La" << "La";
     QTest::newRow("blanks around") << "  \r\nConnectLanPC \r\n" << int(ClientRequest::Connect) << "Lan" << "PC";
     QTest::newRow("close") << " Close " << int(ClientRequest::Close) << "" << "";
     QTest::newRow("close with tail") << "Closed" << int(ClientRequest::Close) << "" << "";
@@ -166,6 +170,7 @@ void TestProtocol::framerWholeMessagesOnly() {
     Framer f;
     // two messages in one read
     QCOMPARE(f.feed(close + connect), (QList<QString>{"Close", "ConnectPC名字"}));
+    QVERIFY(f.peerTerminates());
     // one message over three reads, split inside a two-byte character
     const QByteArray whole = Framer::encode(QStringLiteral("OpenAccount~Acco帐套~User用户"));
     QVERIFY(f.feed(whole.left(17)).isEmpty());
@@ -178,8 +183,43 @@ void TestProtocol::framerWholeMessagesOnly() {
     QCOMPARE(f.feed(connect.mid(3)), QList<QString>{"ConnectPC名字"});
 }
 
+// A peer of the plain protocol: one read is one message, no terminator.
+void TestProtocol::framerPlainPeer_data() {
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::addColumn<QList<QString>>("messages");
+    const QByteArray host = toGbk(QStringLiteral("车间PC"));
+    QTest::newRow("connect") << QList<QByteArray>{"ConnectLan" + host}
+                             << QList<QString>{QStringLiteral("ConnectLan车间PC")};
+    QTest::newRow("two reads, two messages")
+        << QList<QByteArray>{"ConnectRem" + host, "OpenAccount~AccoA~UserU"}
+        << QList<QString>{QStringLiteral("ConnectRem车间PC"), "OpenAccount~AccoA~UserU"};
+    QTest::newRow("logout coalesced") << QList<QByteArray>{"CloseConnect" + host}
+                                      << QList<QString>{"Close", QStringLiteral("Connect车间PC")};
+    QTest::newRow("logout coalesced with blanks") << QList<QByteArray>{" Close \r\nConnectOFFICE7 "}
+                                                  << QList<QString>{"Close", " \r\nConnectOFFICE7"};
+    QTest::newRow("close alone") << QList<QByteArray>{"Close "} << QList<QString>{"Close "};
+    QTest::newRow("msg keeps its lines") << QList<QByteArray>{"MSG\r\nline 1\r\nline 2"}
+                                         << QList<QString>{"MSG\r\nline 1\r\nline 2"};
+    QTest::newRow("disconnect") << QList<QByteArray>{"Disconnect"} << QList<QString>{"Disconnect"};
+    // once a peer has used the terminator, bytes without one wait for it
+    QTest::newRow("terminator learned") << QList<QByteArray>{QByteArray("Close\0", 6), "ConnectLan", QByteArray("PC\0", 3)}
+                                        << QList<QString>{"Close", "ConnectLanPC"};
+}
+
+void TestProtocol::framerPlainPeer() {
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(QList<QString>, messages);
+    Framer f;
+    QList<QString> got;
+    for (const QByteArray& r : reads) got += f.feed(r);
+    QCOMPARE(got, messages);
+    QCOMPARE(f.pendingBytes(), 0);
+    QCOMPARE(Framer::encode(QStringLiteral("Disconnect"), false), QByteArray("Disconnect"));
+}
+
 void TestProtocol::framerOverflow() {
     Framer f(16);
+    QCOMPARE(f.feed(Framer::encode(QStringLiteral("Close"))).size(), 1);
     QVERIFY(f.feed(QByteArray(10, 'x')).isEmpty());
     QVERIFY(!f.overflowed());
     QVERIFY(f.feed(QByteArray(10, 'y')).isEmpty());

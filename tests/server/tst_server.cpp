@@ -50,7 +50,9 @@ private Q_SLOTS:
     void connectByLinkKind_data();
     void connectByLinkKind();
     void closeRemovesOnlyItsOwnRow();
+    void logoutInOneRead_data();
     void logoutInOneRead();
+    void plainPeerSession();
     void messageSplitOverReads();
     void openAccountUpdatesUsage();
     void startUpWipesState();
@@ -62,19 +64,25 @@ private Q_SLOTS:
     void clientMessagesAreCollected();
     void badInputNeverHurtsOthers();
     void processStartAndFailure();
+    void headlessProcess();
 
 private:
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<Server> srv_;
 
-    std::unique_ptr<RawClient> client(const QString& greeting = {}) {
+    std::unique_ptr<RawClient> client(const QString& greeting = {}, bool terminates = true) {
         auto c = std::make_unique<RawClient>();
+        c->terminates = terminates;
         if (!c->connectTo(srv_->port())) return nullptr;
         if (!greeting.isEmpty()) c->send(greeting);
         return c;
     }
+    // The server's list shows n rows and the table holds what the list shows.
     bool waitRows(int n) {
-        return QTest::qWaitFor([&] { return srv_->rows() == n; }, 5000);
+        return QTest::qWaitFor([&] { return srv_->rows() == n && !srv_->dm.statePending(); }, 5000);
+    }
+    bool settled() {
+        return QTest::qWaitFor([&] { return !srv_->dm.statePending(); }, 5000);
     }
 };
 
@@ -92,25 +100,34 @@ void TestServer::cleanup() {
 
 void TestServer::connectByLinkKind_data() {
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("terminates");
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("host");
     const ServerSettings s = settingsFor("x");
-    QTest::newRow("Lan") << "ConnectLanPC-01" << "Connect_" + s.lanString() << "PC-01";
-    QTest::newRow("Rem") << "ConnectRem远程" << "Connect_" + s.remoteString() << "远程";
-    QTest::newRow("other") << "ConnectXyzHOST" << QString() << "HOST";
-    QTest::newRow("blanks around") << "  ConnectLanPC \r\n" << "Connect_" + s.lanString() << "PC";
+    for (const bool t : {true, false}) {
+        const char* peer = t ? "terminated" : "plain";
+        QTest::addRow("Lan, %s", peer) << "ConnectLanPC-01" << t << "Connect_" + s.lanString() << "PC-01";
+        QTest::addRow("Rem, %s", peer) << "ConnectRem远程" << t << "Connect_" + s.remoteString() << "远程";
+        // no link kind: the greeting after a logout, from a new connection
+        QTest::addRow("other, %s", peer) << "ConnectXyzHOST" << t << QString() << "XyzHOST";
+        QTest::addRow("blanks around, %s", peer) << "  ConnectLanPC \r\n" << t << "Connect_" + s.lanString() << "PC";
+    }
 }
 
 void TestServer::connectByLinkKind() {
     QFETCH(QString, message);
+    QFETCH(bool, terminates);
     QFETCH(QString, reply);
     QFETCH(QString, host);
-    auto c = client(message);
+    auto c = client(message, terminates);
     QVERIFY(c);
-    if (reply.isEmpty())
+    if (reply.isEmpty()) {
         QVERIFY(c->silent());
-    else
+    } else {
         QCOMPARE(c->next(), reply);
+        // a plain peer gets the bare text back
+        QCOMPARE(c->serverTerminates(), terminates);
+    }
     QVERIFY(waitRows(1));
     QCOMPARE(srv_->cell(0, StateModel::User), host);
     QCOMPARE(srv_->cell(0, StateModel::Ip), QStringLiteral("127.0.0.1"));
@@ -133,21 +150,67 @@ void TestServer::closeRemovesOnlyItsOwnRow() {
     QVERIFY(a->silent(100));
 }
 
+void TestServer::logoutInOneRead_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("terminates");
+    for (const bool t : {true, false}) {
+        const char* peer = t ? "terminated" : "plain";
+        QTest::addRow("long host, %s", peer) << "OFFICE7" << t;
+        QTest::addRow("short host, %s", peer) << "PC" << t;
+        // the re-greeting "ConnectLanPC" looks like a greeting with a link kind
+        QTest::addRow("host beginning with a link kind, %s", peer) << "LanPC" << t;
+    }
+}
+
 void TestServer::logoutInOneRead() {
-    auto c = client("ConnectLanOFFICE7");
+    QFETCH(QString, host);
+    QFETCH(bool, terminates);
+    auto c = client(protocol::connectMessage("Lan", host), terminates);
     QVERIFY(!c->next().isNull());
     QVERIFY(waitRows(1));
     c->send(protocol::openAccountMessage("演示", "张三"));
+    QVERIFY(QTest::qWaitFor([&] { return srv_->cell(0, StateModel::AccountName) == "演示"; }, 5000));
     // "Close" and the re-greeting arrive in one read
-    c->sendBytes(protocol::Framer::encode("Close") + protocol::Framer::encode(protocol::reconnectMessage("OFFICE7")));
-    QVERIFY(QTest::qWaitFor([&] { return srv_->rows() == 1 && srv_->cell(0, StateModel::User) == "ICE7"; }, 5000));
-    QCOMPARE(srv_->cell(0, StateModel::AccountName), QString());
+    c->sendBytes(protocol::Framer::encode("Close", terminates) +
+                 protocol::Framer::encode(protocol::reconnectMessage(host), terminates));
+    QVERIFY(QTest::qWaitFor([&] { return srv_->rows() == 1 && srv_->cell(0, StateModel::AccountName).isEmpty(); },
+                            5000));
+    // the same host name as before, in the window and in the log
+    QCOMPARE(srv_->cell(0, StateModel::User), host);
     QVERIFY(c->silent());  // no second connection string
-    QCOMPARE(db_->connection().scalar("select count(*) from tLog").toInt(), 2);
+    QVERIFY(settled());
+    QCOMPARE(db_->connection().scalar("select count(*) from tLog where lUser = :h", {{"h", host}}).toInt(), 2);
+    QCOMPARE(db_->connection().scalar("select count(*) from tLog where lOuttime is not null and lAccountName = '演示'")
+                 .toInt(),
+             1);
+}
+
+// A peer that speaks the protocol with one bare text per write, as it is described.
+void TestServer::plainPeerSession() {
+    auto c = client("ConnectLanPLAIN", false);
+    QVERIFY(c->next().startsWith("Connect_Provider="));
+    QVERIFY(waitRows(1));
+    c->send("OpenAccount~Acco帐套~User张三");
+    QVERIFY(QTest::qWaitFor([&] { return srv_->cell(0, StateModel::OperateName) == "张三"; }, 5000));
+    c->send(protocol::clientMessage("PLAIN", "你好"));
+    QVERIFY(QTest::qWaitFor([&] { return srv_->core.received().size() == 7; }, 5000));
+    QCOMPARE(srv_->core.received()[4], QStringLiteral("你好"));
+    // the server's own messages reach it bare, "Disconnect" as the whole text
+    QVERIFY(srv_->core.broadcast(protocol::serverMessage({"第一行"})) == 1);
+    QCOMPARE(c->next(), QStringLiteral("MSG\r\n第一行"));
+    srv_->core.disconnectRow(0);
+    QCOMPARE(c->next(), QStringLiteral("Disconnect"));
+    QVERIFY(!c->serverTerminates());
+    QVERIFY(c->waitClosed());
+    QVERIFY(waitRows(0));
+    QCOMPARE(db_->connection().scalar("select count(*) from tLog where lOuttime is not null and lAccountName = '帐套'")
+                 .toInt(),
+             1);
 }
 
 void TestServer::messageSplitOverReads() {
-    auto c = client();
+    // a peer that has ended a message with a NUL gets its next one whole
+    auto c = client("Close");
     const QByteArray m = protocol::Framer::encode("ConnectLan车间");
     c->sendBytes(m.left(12));  // inside the first Chinese character
     QVERIFY(c->silent(200));
@@ -177,6 +240,7 @@ void TestServer::openAccountUpdatesUsage() {
     QVERIFY(QTest::qWaitFor([&] { return srv_->cell(1, StateModel::AccountName) == "第二"; }, 5000));
     QCOMPARE(srv_->cell(0, StateModel::AccountName), QString());
     QCOMPARE(srv_->rows(), 2);
+    QVERIFY(settled());
     QCOMPARE(db_->connection().scalar("select lOperateName from tState where lUser = 'B'").toString(),
              QStringLiteral("李四"));
     QCOMPARE(db_->connection().scalar("select count(*) from tState where lAccountName <> ''").toInt(), 1);
@@ -345,8 +409,9 @@ void TestServer::badInputNeverHurtsOthers() {
     noisy->sendBytes(QByteArray("\x00\xff\xfe\x81\x00garbage\x00\x00", 14));
     noisy->send("OpenAccount");
     noisy->send("Close");  // no row: nothing to delete
-    // a message that never ends is dropped with its connection
-    auto flood = client();
+    // a message that never ends is dropped with its connection (a plain peer's reads
+    // are each one message, and are never kept)
+    auto flood = client("Close");
     const QByteArray chunk(64 * 1024, 'C');
     for (int i = 0; i < 20 && flood->socket.state() == QAbstractSocket::ConnectedState; ++i) {
         flood->sendBytes(chunk);
@@ -354,7 +419,7 @@ void TestServer::badInputNeverHurtsOthers() {
     }
     QVERIFY(flood->waitClosed());
     // half a message from a peer that goes away is never acted on
-    auto half = client();
+    auto half = client("Close");
     half->sendBytes(protocol::toGbk("ConnectLanHALF"));
     half->socket.disconnectFromHost();
     QTest::qWait(200);
@@ -385,6 +450,41 @@ void TestServer::processStartAndFailure() {
     QVERIFY(broken.process().state() == QProcess::NotRunning || broken.process().waitForFinished(5000));
     QVERIFY(broken.process().exitCode() != 0);
     QVERIFY(broken.errors().contains("MSGBOX error: 获取数据失败！"));
+}
+
+// The service without windows, as it runs on a database host with no desktop.
+void TestServer::headlessProcess() {
+    srv_.reset();
+    db_->run("insert into tState(lIp, lUser, lPort) values ('10.0.0.9', 'OLD', 1234)");
+    test::ServerProcess proc(db_->name());
+    proc.headless = true;
+    QVERIFY2(proc.start(), qPrintable(proc.errors()));
+    QCOMPARE(db_->connection().scalar("select count(*) from tState").toInt(), 0);
+    RawClient ours;
+    RawClient plain;
+    plain.terminates = false;
+    QVERIFY(ours.connectTo(proc.port()) && plain.connectTo(proc.port()));
+    ours.send("ConnectLanOURS");
+    plain.send("ConnectRemPLAIN");
+    QVERIFY(ours.next().startsWith("Connect_"));
+    QVERIFY(plain.next().startsWith("Connect_"));
+    ours.send("OpenAccount~Acco演示~User张三");
+    plain.send(protocol::clientMessage("PLAIN", "在吗"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return db_->connection().scalar("select count(*) from tState where lAccountName = '演示'").toInt() == 1; },
+        5000));
+    // SIGTERM: every client is told and closed, the sessions are logged out
+    proc.process().terminate();
+    QCOMPARE(ours.next(), QStringLiteral("Disconnect"));
+    QCOMPARE(plain.next(), QStringLiteral("Disconnect"));
+    QVERIFY(ours.waitClosed() && plain.waitClosed());
+    QVERIFY(proc.process().waitForFinished(5000));
+    QCOMPARE(proc.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(proc.process().exitCode(), 0);
+    QCOMPARE(db_->connection().scalar("select count(*) from tState").toInt(), 0);
+    QCOMPARE(db_->connection().scalar("select count(*) from tLog where lOuttime is null").toInt(), 0);
+    QCOMPARE(db_->connection().scalar("select count(*) from tLog where lUser in ('OURS', 'PLAIN')").toInt(), 2);
+    QVERIFY(QString::fromUtf8(proc.process().readAllStandardOutput()).contains("在吗"));
 }
 
 QTEST_MAIN(TestServer)

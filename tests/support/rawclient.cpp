@@ -11,7 +11,7 @@ bool RawClient::connectTo(quint16 port, int timeoutMs) {
     return socket.waitForConnected(timeoutMs);
 }
 
-void RawClient::send(const QString& message) { sendBytes(protocol::Framer::encode(message)); }
+void RawClient::send(const QString& message) { sendBytes(protocol::Framer::encode(message, terminates)); }
 
 void RawClient::sendBytes(const QByteArray& bytes) {
     socket.write(bytes);

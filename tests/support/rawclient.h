@@ -11,7 +11,9 @@ namespace tessor::test {
 class RawClient {
 public:
     bool connectTo(quint16 port, int timeoutMs = 5000);
-    void send(const QString& message);       // one framed message
+    // One message: NUL-terminated as our programs send it, or, for a plain peer
+    // (terminates = false), the bare text as the protocol itself has it.
+    void send(const QString& message);
     void sendBytes(const QByteArray& bytes);  // exactly these bytes
     // The next message from the server, or a null string after the timeout.
     QString next(int timeoutMs = 5000);
@@ -21,7 +23,11 @@ public:
     QString localIp() const { return socket.localAddress().toString(); }
     quint16 localPort() const { return socket.localPort(); }
 
+    // True once the server has ended a message with a NUL.
+    bool serverTerminates() const { return framer_.peerTerminates(); }
+
     QTcpSocket socket;
+    bool terminates = true;
 
 private:
     protocol::Framer framer_;

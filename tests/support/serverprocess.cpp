@@ -28,10 +28,16 @@ ServerProcess::~ServerProcess() { stop(); }
 
 bool ServerProcess::start(int timeoutMs) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QStringList args{QStringLiteral("--config"), iniPath()};
+    if (headless) {
+        for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(v));
+        args << QStringLiteral("--headless");
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     env.insert(QStringLiteral("TESSOR_MSGBOX"), QStringLiteral("auto"));
     process_.setProcessEnvironment(env);
-    process_.start(QDir(binDir()).filePath(QStringLiteral("Tessorsrv")), {QStringLiteral("--config"), iniPath()});
+    process_.start(QDir(binDir()).filePath(QStringLiteral("Tessorsrv")), args);
     if (!process_.waitForStarted(timeoutMs)) return false;
     static const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
     QString out;

@@ -12,6 +12,7 @@ public:
     ~ServerProcess();
 
     bool start(int timeoutMs = 15000);
+    bool headless = false;  // --headless, with no display in its environment
     void stop();
     quint16 port() const { return port_; }
     qint64 pid() const { return process_.processId(); }
