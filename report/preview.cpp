@@ -96,6 +96,7 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     scroll_->setWidget(view_);
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll_->setBackgroundRole(QPalette::Dark);
+    scroll_->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -159,7 +160,9 @@ void PreviewWidget::applyFit() {
     if (fit_ == Fit::None || document_.pageCount() == 0) return;
     const QSizeF mm = document_.pageSize(page_);
     const double perMm = logicalDpiX() / 25.4;
-    const QSize area = scroll_->viewport()->size();
+    // the room inside the frame whether or not the scroll bars show, so the fit does
+    // not change when they come and go
+    const QSize area = scroll_->contentsRect().size();
     const double scrollBar = scroll_->verticalScrollBar()->sizeHint().width();
     const double zw = (area.width() - 2 * PageGap - (fit_ == Fit::Width ? scrollBar : 0)) / (mm.width() * perMm);
     const double zh = (area.height() - 2 * PageGap) / (mm.height() * perMm);
@@ -178,12 +181,13 @@ void PreviewWidget::refresh() {
     if (n > 0) view_->show(&document_, page_, zoom_);
 }
 
-void PreviewWidget::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (fit_ != Fit::None) {
+bool PreviewWidget::eventFilter(QObject* watched, QEvent* event) {
+    // the scroll area gets its size after this widget does (at the first show too)
+    if (watched == scroll_ && event->type() == QEvent::Resize && fit_ != Fit::None) {
         applyFit();
         refresh();
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool PreviewWidget::print() { return report::print(document_, this, true); }

@@ -25,9 +25,10 @@ public:
     void setDocument(const Document& document);  // keeps the page when it still exists
     const Document& document() const { return document_; }
     int currentPage() const { return page_; }  // 0-based
-    double zoom() const { return zoom_; }      // 1.0: actual size
+    double zoom() const { return zoom_; }      // 1.0: actual size; opens fitting the page width
     QToolBar* toolBar() const { return toolBar_; }
     QString pageText() const;                  // "第 N 页 共 M 页"
+    QScrollArea* scrollArea() const { return scroll_; }
 
 public Q_SLOTS:
     void setPage(int page);
@@ -49,7 +50,7 @@ Q_SIGNALS:
     void closeRequested();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Fit { None, Width, Page };

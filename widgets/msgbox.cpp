@@ -1,7 +1,10 @@
 #include "widgets/msgbox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include <cstdio>
 
@@ -11,6 +14,15 @@ namespace {
 
 Script* activeScript = nullptr;
 bool autoAnswer = false;
+
+QString& boxTitle() {
+    static QString t;
+    return t;
+}
+
+// Room the window frame takes beside the title: the icon and the buttons, on both
+// sides for desktops that centre their titles.
+constexpr int kTitleFrame = 160;
 
 const char* kindName(Kind k) {
     switch (k) {
@@ -33,9 +45,25 @@ Answer show(QWidget* parent, Kind kind, const QString& text) {
         fflush(stderr);
         return (kind == Kind::YesNo || kind == Kind::YesNoCancel) ? Answer::Yes : Answer::Ok;
     }
-    QMessageBox box(parent);
-    box.setWindowTitle(QApplication::applicationDisplayName());
-    box.setText(text);
+    std::unique_ptr<QMessageBox> box = makeBox(parent, kind, text);
+    switch (box->exec()) {
+        case QMessageBox::Ok: return Answer::Ok;
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Cancel;
+    }
+}
+
+}  // namespace
+
+void setTitle(const QString& title) { boxTitle() = title; }
+
+QString title() { return boxTitle().isEmpty() ? QApplication::applicationDisplayName() : boxTitle(); }
+
+std::unique_ptr<QMessageBox> makeBox(QWidget* parent, Kind kind, const QString& text) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(title());
+    box->setText(text);
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (kind) {
@@ -51,17 +79,23 @@ Answer show(QWidget* parent, Kind kind, const QString& text) {
             buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
             break;
     }
-    box.setIcon(icon);
-    box.setStandardButtons(buttons);
-    switch (box.exec()) {
-        case QMessageBox::Ok: return Answer::Ok;
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        default: return Answer::Cancel;
+    box->setIcon(icon);
+    box->setStandardButtons(buttons);
+    // A box sizes itself by its text; the desktop draws the title in a larger, bold
+    // font and cuts what does not fit. A spacer under the rest keeps the title whole.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(titleWidth(box->windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
+    return box;
 }
 
-}  // namespace
+int titleWidth(const QString& title) {
+    QFont f = QApplication::font("QMdiSubWindowTitleBar");
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    return QFontMetrics(f).horizontalAdvance(title) + kTitleFrame;
+}
 
 void error(QWidget* parent, const QString& text) { show(parent, Kind::Error, text); }
 void information(QWidget* parent, const QString& text) { show(parent, Kind::Information, text); }

@@ -5,7 +5,9 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 // Every message box and question of both programs goes through here, so tests can
@@ -26,6 +28,18 @@ bool okCancel(QWidget* parent, const QString& text);             // information 
 bool warningOkCancel(QWidget* parent, const QString& text);      // warning icon
 bool yesNo(QWidget* parent, const QString& text);
 Answer yesNoCancel(QWidget* parent, const QString& text);
+
+// The title of every box: the application's title. Until one is set, the
+// application's display name.
+void setTitle(const QString& title);
+QString title();
+
+// The box a message shows, built but not yet shown (for tests and screenshots). It is
+// wide enough for its whole title, with room for the window buttons beside it.
+std::unique_ptr<QMessageBox> makeBox(QWidget* parent, Kind kind, const QString& text);
+// The width a box keeps for a title: the title in the bold, larger font desktops draw
+// titles in, and the window's icon and buttons.
+int titleWidth(const QString& title);
 
 struct Shown {
     Kind kind;

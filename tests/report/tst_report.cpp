@@ -4,6 +4,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +102,7 @@ private Q_SLOTS:
     void warnings();
     void previewNavigatesAndExports();
     void previewDialogIsModal();
+    void previewOpensAtPageWidth();
     void printsToPrinter();
 
 private:
@@ -663,6 +666,26 @@ void TestReport::previewDialogIsModal() {
     QCOMPARE(preview(r, nullptr), int(QDialog::Rejected));
     QCOMPARE(pages, 1);
     QCOMPARE(caption, QStringLiteral("上机日志表"));
+}
+
+void TestReport::previewOpensAtPageWidth() {
+    MemoryTable log = logTable(100);
+    Report r;
+    buildLogReport(r, log);
+    PreviewDialog dialog(render(r), nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // the page fills the width of the view (leaving room for the scroll bar), not a thumbnail
+    QScrollArea* area = dialog.preview()->scrollArea();
+    const int room = area->contentsRect().width();
+    const int page = area->widget()->width();
+    const int bar = area->verticalScrollBar()->sizeHint().width();
+    QVERIFY2(page <= room && page >= room - bar - 2, qPrintable(QStringLiteral("page %1, room %2").arg(page).arg(room)));
+    QVERIFY(area->verticalScrollBar()->isVisible());  // a Letter page is taller than it is wide
+    QVERIFY(!area->horizontalScrollBar()->isVisible());
+    // so it stays when the window grows
+    dialog.resize(dialog.width() + 200, dialog.height());
+    QTRY_VERIFY(area->widget()->width() >= area->contentsRect().width() - bar - 2);
 }
 
 void TestReport::printsToPrinter() {
