@@ -10,6 +10,7 @@
 #include "client/shell/tfrmmain.h"
 #include "protocol/product.h"
 #include "widgets/msgbox.h"
+#include "widgets/translations.h"
 
 using namespace tessor;
 using namespace tessor::client;
@@ -17,8 +18,11 @@ using namespace tessor::client;
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessor"));
-    QApplication::setApplicationDisplayName(productTitle());
+    // The product title goes into the message boxes. It is not the display name: Qt
+    // appends that to every window title, so the main window would name the product twice.
+    msg::setTitle(productTitle());
     msg::enableAutoAnswerFromEnvironment();
+    ui::installChineseTranslations(app);
     useChineseFont();
 
     QCommandLineParser args;

@@ -878,11 +878,18 @@ bool TfrmBillBase::print() {
 }
 
 void TfrmBillBase::importBill() {
-    TfrmImportBase* w = nullptr;
-    if (!ui::guarded(this, [&] { w = createImport(); }, QStringLiteral("连接数据表失败!")) || !w) return;
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->exec();
-    delete w;
+    // made once and kept (hidden) until this window goes; each use reads its sources anew
+    const bool ok = ui::guarded(
+        this,
+        [this] {
+            if (importWindow_)
+                importWindow_->reopen();
+            else
+                importWindow_ = createImport();
+        },
+        QStringLiteral("连接数据表失败!"));
+    if (!ok || !importWindow_) return;
+    importWindow_->exec();
     refresh();
 }
 

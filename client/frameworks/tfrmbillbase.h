@@ -3,12 +3,14 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "client/frameworks/tfrmimportbase.h"
 #include "client/frameworks/tfrmlookupbase.h"
 #include "client/shell/tfrmbase.h"
 #include "dataset/recordset.h"
@@ -32,8 +34,6 @@ class SumFooter;
 }  // namespace tessor::ui
 
 namespace tessor::client {
-
-class TfrmImportBase;
 
 // The windows one bill offers: the bill form itself and its state and query variants.
 enum class BillVariant {
@@ -107,6 +107,7 @@ public:
     bool isFinished() const;
     QAction* action(const QString& name) const { return actions_.value(name); }
     TfrmLookupBase* searchDialog() const { return searchDialog_; }  // made by the first find()
+    TfrmImportBase* importWindow() const { return importWindow_; }  // made by the first importBill()
 
     // --- components -----------------------------------------------------------------------
     QToolBar* ToolBar = nullptr;
@@ -160,7 +161,8 @@ protected:
     virtual void checkHeader() {}
     // The reports print() prints, in order.
     virtual std::vector<std::unique_ptr<report::Report>> reports();
-    // The import window of acImport (null: none).
+    // The import window of acImport (null: none), with this window as its owner; made
+    // on the first import and kept for the next ones.
     virtual TfrmImportBase* createImport() { return nullptr; }
 
     // Declarations ------------------------------------------------------------------------
@@ -207,6 +209,7 @@ private:
     QList<QPair<QString, QString>> required_;
     SearchDecl search_;
     TfrmLookupBase* searchDialog_ = nullptr;
+    QPointer<TfrmImportBase> importWindow_;
     QHash<QString, QAction*> actions_;
     QGridLayout* header_ = nullptr;
     QList<QPair<QLabel*, QLabel*>> signSubmit_, signCancel_;

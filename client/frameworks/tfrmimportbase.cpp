@@ -26,6 +26,7 @@ TfrmImportBase::TfrmImportBase(TfrmBillBase* target, const ImportDecl& decl)
       decl_(decl) {
     setWindowTitle(decl.caption.isEmpty() ? QStringLiteral("单据引入窗体的基类") : decl.caption);
     setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);  // kept by its target between uses
 
     QProducts.setSql(decl.productsSql);
     QMaster.setSql(decl.masterSql);
@@ -106,6 +107,13 @@ void TfrmImportBase::updateActions() {
     acLast->setEnabled(row >= 0 && row < rows - 1);
     acNext->setEnabled(acLast->isEnabled());
     acImport->setEnabled(target_ && target_->isNewBill() && rows > 0);
+}
+
+void TfrmImportBase::reopen() {
+    QProducts.requery();
+    QMaster.requery();
+    QMaster.first();
+    updateActions();
 }
 
 bool TfrmImportBase::importExecute() {

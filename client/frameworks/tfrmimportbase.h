@@ -37,7 +37,7 @@ struct ImportDecl {
 // copies the selected bill's header values and all its lines into the new bill the
 // target window is making, then closes. Nothing is written to the database: the user
 // saves the target bill as usual. Lines already in the target stay; the imported ones
-// follow them.
+// follow them. The target makes it once and keeps it: closing only hides it.
 class TfrmImportBase : public TfrmBase {
     Q_OBJECT
 public:
@@ -56,6 +56,9 @@ public:
     // What "引入" does: copies when the target is making a new bill, then closes. True
     // when something was copied.
     virtual bool importExecute();
+    // Before each later use of the kept window: the source list read again from its
+    // first bill (what was imported since is offered no more), the actions set anew.
+    virtual void reopen();
 
 protected:
     virtual void updateActions();  // on every move of the source list

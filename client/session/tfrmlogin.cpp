@@ -92,6 +92,7 @@ TfrmLogin::TfrmLogin(TdmClient& dm, QWidget* parent)
     setUserComboEnabled(false);
     password_->setEnabled(false);
     ok_->setEnabled(false);
+    pickOnlyBook();
     centreOnScreen(this);
 }
 
@@ -122,6 +123,12 @@ void TfrmLogin::onSystemLink(bool ok) {
     userCombo_->clearRows();
     setUserComboEnabled(false);
     accountCombo_->setEnabled(ok && dm_.accountBooksOpen());
+    if (ok) pickOnlyBook();
+}
+
+void TfrmLogin::pickOnlyBook() {
+    // with a single account book there is nothing to choose: its users are listed at once
+    if (accountCombo_->count() == 1 && accountCombo_->currentIndex() < 0) accountCombo_->setCurrentIndex(0);
 }
 
 void TfrmLogin::fillAccountBooks(int keepId) {
@@ -155,7 +162,6 @@ int TfrmLogin::shownUserId() const {
 }
 
 void TfrmLogin::pickAccountBook(int index) {
-    const QString keepUser = userCombo_->currentText();
     dm_.closeAccountBook();
     openBookId_ = 0;
     userCombo_->clearRows();
@@ -169,7 +175,7 @@ void TfrmLogin::pickAccountBook(int index) {
         return;
     }
     openBookId_ = accountCombo_->itemData(index).toInt();
-    fillUsers(keepUser);
+    fillUsers(QString());  // another book's users: nobody is chosen yet
     setUserComboEnabled(dm_.usersOpen());
     password_->setEnabled(userCombo_->isEnabled());
     ok_->setEnabled(userCombo_->isEnabled());
@@ -190,7 +196,10 @@ void TfrmLogin::requery() {
         openBookId_ = 0;
         userCombo_->clearRows();
         setUserComboEnabled(false);
-        if (shownAccountId()) pickAccountBook(accountCombo_->currentIndex());
+        if (shownAccountId())
+            pickAccountBook(accountCombo_->currentIndex());
+        else
+            pickOnlyBook();
         return;
     }
     try {

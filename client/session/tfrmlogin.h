@@ -43,6 +43,7 @@ private:
     void onSystemLink(bool ok);
     void fillAccountBooks(int keepId);
     void fillUsers(const QString& keepCode);
+    void pickOnlyBook();
     void setUserComboEnabled(bool on);
     int shownAccountId() const;
     int shownUserId() const;

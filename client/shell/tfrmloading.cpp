@@ -1,9 +1,9 @@
 #include "client/shell/tfrmloading.h"
 
-#include <QApplication>
 #include <QPointer>
 
 #include "protocol/product.h"
+#include "widgets/msgbox.h"
 #include "widgets/splash.h"
 
 namespace tessor::client {
@@ -19,7 +19,7 @@ SplashWindow* splashWindow() { return instance().data(); }
 
 SplashWindow* createSplash() {
     if (!instance()) {
-        QApplication::setApplicationDisplayName(productTitle());
+        msg::setTitle(productTitle());  // the application's title
         instance() = new SplashWindow;
     }
     return instance();

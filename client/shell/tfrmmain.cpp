@@ -252,22 +252,18 @@ void TfrmMain::mergePageMenu(QMdiSubWindow* window) {
 }
 
 bool TfrmMain::closeWorkingWindows() {
-    // working windows are top-level windows owned by pages: they may ask to save
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* form = qobject_cast<TfrmBase*>(w);
-        if (!form || !form->isVisible() || form == launcher_) continue;
-        bool ours = false;
-        for (QWidget* p = form->parentWidget(); p && !ours; p = p->parentWidget()) ours = p == this;
-        if (ours && !form->close()) return false;
-    }
-    return true;
+    // the pages first (each asks its windows), then windows owned by no page
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (sub->widget() != launcher_ && !sub->close()) return false;
+    return closeOwnedWindows(this);
 }
 
 void TfrmMain::logout() {
     if (!msg::warningOkCancel(this, QStringLiteral("您确定要注销吗?这样将关闭当前帐套!"))) return;
     if (!closeWorkingWindows()) return;
-    for (QMdiSubWindow* sub : mdi_->subWindowList())
-        if (sub->widget() != launcher_) sub->close();
+    // nobody is logged in until the dialog says so
+    panels_[1]->clear();
+    panels_[2]->clear();
     dm_.sendLogout();
     login_->requery();
     if (login_->exec() != QDialog::Accepted) {

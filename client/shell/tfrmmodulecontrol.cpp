@@ -205,7 +205,14 @@ void TfrmModuleControl::regenerateFunctions(Connection& account) {
     t.commit();
 }
 
-void TfrmModuleControl::closeEvent(QCloseEvent* event) { TfrmMDIBase::closeEvent(event); }
+void TfrmModuleControl::closeEvent(QCloseEvent* event) {
+    // the page frees the windows it opened: each asks its questions first
+    if (!closeOwnedWindows(this)) {
+        event->ignore();
+        return;
+    }
+    TfrmMDIBase::closeEvent(event);
+}
 
 TfrmModuleControl* createModulePage(int moduleId, QWidget* owner) {
     switch (moduleId) {

@@ -1,8 +1,11 @@
 #include "client/shell/windows.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "client/shell/catalogue.h"
 #include "client/shell/windowregistry.h"
@@ -51,6 +54,26 @@ void forgetInstance(QWidget* window) {
         else
             ++it;
     }
+}
+
+bool closeOwnedWindows(QWidget* owner) {
+    struct Owned {
+        QPointer<QWidget> window;
+        int depth;  // windows between it and `owner`
+    };
+    QList<Owned> owned;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == owner || !w->isVisible()) continue;
+        int depth = 0;
+        QWidget* p = w->parentWidget();
+        for (; p && p != owner; p = p->parentWidget())
+            if (p->isWindow()) ++depth;
+        if (p == owner) owned.append({w, depth});
+    }
+    std::stable_sort(owned.begin(), owned.end(), [](const Owned& a, const Owned& b) { return a.depth > b.depth; });
+    for (const Owned& o : owned)
+        if (o.window && o.window->isVisible() && !o.window->close()) return false;
+    return true;
 }
 
 QWidget* openPageFunction(QWidget* page, int moduleId, const QString& actionName) {

@@ -21,6 +21,12 @@ QWidget* openWindow(const QString& classKey, const std::function<QWidget*()>& cr
 int openDialog(const QString& classKey, const std::function<QDialog*()>& create);
 // Drops `window` from the instances (TfrmBase does so when it closes).
 void forgetInstance(QWidget* window);
+// Closes every shown window that `owner` owns, directly or through another window,
+// so each one asks its own questions (an unsaved bill asks whether to save) before
+// it goes: freeing the owner would free them unasked. Windows owned through another
+// close before it. Returns false, leaving the rest open, as soon as one refuses.
+// Closing a module page, logging out and quitting all go through here.
+bool closeOwnedWindows(QWidget* owner);
 
 // openWindow for a class T constructed as (owner, actionName, moduleId), as TfrmBase is.
 template <class T>

@@ -16,6 +16,7 @@
 #include "client/frameworks/tfrmlookupstockbill.h"
 #include "client/sales/tfrmsellorder.h"
 #include "client/session/session.h"
+#include "client/shell/tfrmmodulecontrol.h"
 #include "client/shell/windows.h"
 #include "report/document.h"
 #include "report/report.h"
@@ -149,6 +150,7 @@ private Q_SLOTS:
     void usedOrderRefusals();
     void deleteBill();
     void contractImportFillsOrder();
+    void importWindowIsKept();
     void conditionBuilder_data();
     void conditionBuilder();
     void searchFindsWhatItSays_data();
@@ -156,6 +158,8 @@ private Q_SLOTS:
     void searchDialogRules();
     void stockSearchDialogs();
     void closeQuestion();
+    void closingPageAsksItsWindows_data();
+    void closingPageAsksItsWindows();
     void pageFunctions();
     void screenshots();
 
@@ -760,6 +764,67 @@ void TestClientBills::contractImportFillsOrder() {
     QVERIFY(w->cancelEdit(false));
 }
 
+void TestClientBills::importWindowIsKept() {
+    test::ClientSession cs;
+    const BillData d = BillData::seed(cs.account());
+    Connection& c = cs.account();
+    msg::Script script;
+    QPointer<TfrmSellOrder> w = new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2);
+    QVERIFY(w->importWindow() == nullptr);  // made on first use
+
+    // first use: the seeded contract is imported and the order saved
+    QVERIFY(w->newBill());
+    QPointer<client::TfrmImportBase> first;
+    QTimer::singleShot(0, this, [&] {
+        first = qobject_cast<client::TfrmImportSellOrder*>(QApplication::activeModalWidget());
+        QVERIFY(first);
+        first->acImport->trigger();
+    });
+    w->acImport->trigger();
+    QVERIFY(first);
+    QCOMPARE(w->importWindow(), first.data());
+    QVERIFY(!first->isVisible());
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first);  // closing only hid it
+    QVERIFY2(w->save(), qPrintable(script.last()));
+
+    // a second contract; the next use shows the same window with the sources of now
+    const int second = c.scalar("select innumber from pGetInNumber(7)").toInt();
+    c.exec("insert into tContract (fID, fNO, fCustomerID, fDeliveryDate, fMaker) "
+           "values (:id, (select outnumber from pGetOutNumber(7)), :cu, current_date + 10, '甲')",
+           {{"id", second}, {"cu", d.customer2}});
+    c.exec("insert into tContractSub (fID, fResID, fQty, fUnitPrice) values (:id, :p, 7, 3)",
+           {{"id", second}, {"p", d.product3}});
+    c.exec("update tContract set fSubmitFlag = 1, fSubmitDate = current_date, fSubmitUser = '乙' where fID = :id",
+           {{"id", second}});
+    QVERIFY(w->newBill());
+    int sources = -1, lines = -1, shownId = 0;
+    bool sameWindow = false, canImport = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* again = qobject_cast<client::TfrmImportSellOrder*>(QApplication::activeModalWidget());
+        QVERIFY(again);
+        sameWindow = again == first.data();
+        sources = again->QMaster.recordCount();
+        shownId = again->QMaster.value(QStringLiteral("fID")).toInt();
+        lines = again->QDetail.recordCount();
+        canImport = again->acImport->isEnabled();
+        again->acExit->trigger();
+    });
+    w->acImport->trigger();
+    QVERIFY(sameWindow);
+    QCOMPARE(sources, 1);  // the ordered contract is offered no more
+    QCOMPARE(shownId, second);
+    QCOMPARE(lines, 1);
+    QVERIFY(canImport);
+    QCOMPARE(w->QDetail.recordCount(), 0);  // closed without importing
+    QVERIFY(w->cancelEdit(false));
+
+    // it goes with its bill window
+    delete w.data();
+    QVERIFY(first.isNull());
+}
+
 // ----------------------------------------------------------------------------------------
 
 void TestClientBills::conditionBuilder_data() {
@@ -990,6 +1055,48 @@ void TestClientBills::closeQuestion() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(w.isNull());
     QCOMPARE(test::countOf(cs.account(), "select count(*) from tSellOrder"), 0);
+}
+
+void TestClientBills::closingPageAsksItsWindows_data() {
+    QTest::addColumn<msg::Answer>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("saved");
+    QTest::newRow("cancel keeps page and order") << msg::Answer::Cancel << false << 0;
+    QTest::newRow("no discards") << msg::Answer::No << true << 0;
+    QTest::newRow("yes saves") << msg::Answer::Yes << true << 1;
+}
+
+void TestClientBills::closingPageAsksItsWindows() {
+    QFETCH(msg::Answer, answer);
+    QFETCH(bool, closes);
+    QFETCH(int, saved);
+    test::ClientSession cs;
+    const BillData d = BillData::seed(cs.account());
+    msg::Script script;
+    QPointer<client::TfrmModuleControl> page = client::createModulePage(2, nullptr);
+    page->show();
+    QPointer<TfrmSellOrder> w =
+        qobject_cast<TfrmSellOrder*>(client::openPageFunction(page, 2, QStringLiteral("saSaleOrder")));
+    QVERIFY(w);
+    fillNewOrder(w, d);
+    script.clear();  // the page's missing pictures
+    script.answer(answer);
+    QCOMPARE(page->close(), closes);
+    QCOMPARE(script.texts(), QStringList{QStringLiteral("是否保存当前的修改？")});
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(page.isNull(), closes);
+    QCOMPARE(w.isNull(), closes);
+    if (!closes) {
+        QVERIFY(page->isVisible() && w->isVisible());
+        QVERIFY(w->isNewBill());
+        QCOMPARE(w->QDetail.recordCount(), 1);
+        QCOMPARE(w->QMaster.value(QStringLiteral("fCustomerID")).toInt(), d.customer);
+        QVERIFY(w->cancelEdit(false));
+        delete page.data();
+    }
+    QCOMPARE(test::countOf(cs.account(), "select count(*) from tSellOrder"), saved);
+    QCOMPARE(test::countOf(cs.account(), "select count(*) from tSellOrderSub"), saved);
 }
 
 void TestClientBills::pageFunctions() {

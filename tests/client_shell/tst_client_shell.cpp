@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,9 +25,13 @@
 #include "client/shell/pictures.h"
 #include "client/shell/tfrmmain.h"
 #include "client/shell/tfrmmaincontrol.h"
+#include "client/shell/tfrmloading.h"
 #include "client/shell/tfrmmodulecontrol.h"
+#include "client/shell/windows.h"
+#include "client/frameworks/tfrmbillbase.h"
 #include "database/ini.h"
 #include "protocol/messages.h"
+#include "protocol/product.h"
 #include "server/session/servercore.h"
 #include "server/session/tdmserver.h"
 #include "server/session/tfrmservermain.h"
@@ -71,8 +77,12 @@ private Q_SLOTS:
     void login();
     void rightsOfSeveralGroups();
     void wrongAccountBook();
+    void anotherBookClearsTheUser();
+    void singleBookIsChosen();
     void logoutAndLoginAsAnother();
     void quittingSendsClose();
+    void closingAsksWorkingWindows();
+    void titleNamesTheProductOnce();
     void putIntoEffect();
     void templateFunctionsMatchPages();
     void deletingGroupsAndUsersTakesTheirRows();
@@ -290,6 +300,47 @@ void TestClientShell::wrongAccountBook() {
     QVERIFY(loginAs("XS01", "Secret1"));
 }
 
+void TestClientShell::anotherBookClearsTheUser() {
+    // a second account book with the same users: the user is chosen anew all the same
+    TestDatabase second(TestDatabase::Account);
+    second.run(QString::fromUtf8(kBookSql));
+    sys_->connection().exec("insert into tAccount (aName, aDataBaseName, aTakeEffect) values ('第二帐套', :db, 1)",
+                            {{"db", second.name()}});
+    server_ = std::make_unique<ServerProcess>(sys_->name());
+    QVERIFY(server_->start());
+    QVERIFY(startClient(server_->port()));
+    msg::Script script;
+    QVERIFY(fill("测试帐套", "XS01", "Secret1"));
+    QComboBox* books = dialog()->accountCombo();
+    books->setCurrentIndex(books->findText("第二帐套"));
+    QCOMPARE(script.shown().size(), 0);
+    QVERIFY(dialog()->userCombo()->isEnabled());
+    QCOMPARE(dialog()->userCombo()->count(), 4);
+    QCOMPARE(dialog()->userCombo()->currentIndex(), -1);
+    QCOMPARE(dialog()->userCombo()->currentText(), QString());
+    dialog()->tryLogin();  // nobody chosen: nothing happens
+    QVERIFY(!session().loggedIn());
+    QCOMPARE(script.shown().size(), 0);
+    dm_->closeAccountBook();  // before its database goes
+}
+
+void TestClientShell::singleBookIsChosen() {
+    sys_->run("delete from tAccount where aName = '丢失的帐套'");
+    server_ = std::make_unique<ServerProcess>(sys_->name());
+    QVERIFY(server_->start());
+    msg::Script script;
+    QVERIFY(startClient(server_->port()));
+    // nothing to choose between: the book is chosen and its users listed
+    QCOMPARE(dialog()->accountCombo()->count(), 1);
+    QCOMPARE(dialog()->accountCombo()->currentText(), QStringLiteral("测试帐套"));
+    QVERIFY(dialog()->userCombo()->isEnabled());
+    QCOMPARE(dialog()->userCombo()->count(), 4);
+    QVERIFY(dialog()->okButton()->isEnabled());
+    QCOMPARE(dm_->account().database(), book_->name());
+    QCOMPARE(script.shown().size(), 0);
+    QVERIFY(loginAs("XS01", "Secret1"));
+}
+
 void TestClientShell::logoutAndLoginAsAnother() {
     server_ = std::make_unique<ServerProcess>(sys_->name());
     QVERIFY(server_->start());
@@ -306,27 +357,33 @@ void TestClientShell::logoutAndLoginAsAnother() {
     msg::Script script;
     script.answer(msg::Answer::Ok);
     bool shownAgain = false;
-    QString shownUser;
+    QString shownUser, panelUser = QStringLiteral("?"), panelBook = QStringLiteral("?");
     QTimer::singleShot(0, this, [&] {
         shownAgain = dialog()->isVisible();
         shownUser = dialog()->userCombo()->currentText();
+        panelUser = main_->statusPanel(1)->text();
+        panelBook = main_->statusPanel(2)->text();
         dialog()->passwordEdit()->setText("Secret1");
         dialog()->tryLogin();
     });
     main_->logout();
     QVERIFY(shownAgain);
     QCOMPARE(shownUser, QStringLiteral("XS01"));
+    // while nobody is logged in, the status bar names nobody
+    QCOMPARE(panelUser, QString());
+    QCOMPARE(panelBook, QString());
+    QCOMPARE(main_->statusPanel(1)->text(), QStringLiteral(" 当前用户：王丽"));
     QCOMPARE(script.texts().first(), QStringLiteral("您确定要注销吗?这样将关闭当前帐套!"));
     QCOMPARE(script.shown().first().kind, msg::Kind::WarningOkCancel);
     QCOMPARE(session().userCode, QStringLiteral("XS01"));  // the shown user, not the list's first row
     QCOMPARE(dialog()->userCombo()->count(), 5);
     QCOMPARE(main_->mdiArea()->subWindowList().size(), 1);  // only the launcher stays
-    // the server row keeps working: the greeting without link kind names the host
-    // from its fourth character, and no second connection string came
+    // the server row keeps working: the greeting without link kind keeps the host name
+    // the connection announced, and no second connection string came
     const QString host = QHostInfo::localHostName();
     QVERIFY(waitSys("select lOperateName from tState", QStringLiteral("王丽")));
     QCOMPARE(sysValue("select count(*) from tState").toInt(), 1);
-    QCOMPARE(sysValue("select lUser from tState").toString(), host.mid(3));
+    QCOMPARE(sysValue("select lUser from tState").toString(), host);
     QVERIFY(dm_->accountBooksOpen());
 
     // logout again, now as another user: CK01 has no rights at all
@@ -370,6 +427,111 @@ void TestClientShell::quittingSendsClose() {
     QVERIFY(waitSys("select count(*) from tState", 0));
     QVERIFY(!dm_->system().isOpen());
     QVERIFY(!dm_->account().isOpen());
+}
+
+void TestClientShell::closingAsksWorkingWindows() {
+    // closing a page, logging out and quitting: each asks the unsaved window first
+    server_ = std::make_unique<ServerProcess>(sys_->name());
+    QVERIFY(server_->start());
+    QVERIFY(startClient(server_->port()));
+    QTimer::singleShot(0, this, [&] { loginAs("admin", ""); });
+    QVERIFY(main_->login());
+    main_->show();
+    main_->launcher();
+    msg::Script script;
+    const QString question = QStringLiteral("是否保存当前的修改？");
+    QPointer<TfrmModuleControl> page;
+    QPointer<TfrmBillBase> order;
+    auto openEditedOrder = [&] {
+        page = main_->showModulePage(2);
+        order = qobject_cast<TfrmBillBase*>(openPageFunction(page, 2, QStringLiteral("saSaleOrder")));
+        return order && order->newBill();
+    };
+    auto settle = [] {
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    bool loginShown = false;
+    auto watchLogin = [&] {
+        QTimer::singleShot(0, this, [&] {
+            loginShown = dialog()->isVisible();
+            if (loginShown) dialog()->reject();
+        });
+    };
+
+    // logout: OK to the logout, Cancel to the save question keeps everything
+    QVERIFY(openEditedOrder());
+    script.clear();
+    script.answer(msg::Answer::Ok).answer(msg::Answer::Cancel);
+    watchLogin();
+    main_->logout();
+    settle();
+    QCOMPARE(script.texts(), (QStringList{QStringLiteral("您确定要注销吗?这样将关闭当前帐套!"), question}));
+    QVERIFY(!loginShown);
+    QVERIFY(page && order && order->isEditing());
+    QCOMPARE(main_->statusPanel(1)->text(), QStringLiteral(" 当前用户：系统管理员"));
+
+    // quitting with the page active: the page asks its window; Cancel keeps both
+    script.clear();
+    script.answer(msg::Answer::Cancel);
+    main_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(page->parentWidget()));
+    main_->quit();
+    settle();
+    QCOMPARE(script.texts(), QStringList{question});
+    QVERIFY(page && order && order->isEditing());
+    // No discards the order, and the page closes with it; the launcher stays
+    script.clear();
+    script.answer(msg::Answer::No);
+    main_->quit();
+    settle();
+    QCOMPARE(script.texts(), QStringList{question});
+    QVERIFY(!page && !order);
+    QCOMPARE(main_->mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(book_->connection().scalar("select count(*) from tSellOrder").toInt(), 0);
+
+    // closing the main window: Cancel to the save question keeps the program running
+    QVERIFY(openEditedOrder());
+    script.clear();
+    script.answer(msg::Answer::Ok).answer(msg::Answer::Cancel);
+    QSignalSpy ended(main_.get(), &TfrmMain::ended);
+    QVERIFY(!main_->close());
+    QCOMPARE(script.texts(), (QStringList{QStringLiteral("您确定退出当前系统吗?"), question}));
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(page && order && order->isEditing());
+    script.clear();
+    script.answer(msg::Answer::Ok).answer(msg::Answer::No);
+    QVERIFY(main_->close());
+    settle();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!order);
+}
+
+void TestClientShell::titleNamesTheProductOnce() {
+    // What the desktop shows in a title bar: Qt adds the application's display name
+    // unless the title already ends with it.
+    auto shownTitle = [](const QWidget* w) {
+        QString shown = w->windowTitle();
+        const QString display = QGuiApplication::applicationDisplayName();
+        if (display != QCoreApplication::applicationName() && !shown.endsWith(display))
+            shown += (shown.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + display;
+        return shown;
+    };
+    server_ = std::make_unique<ServerProcess>(sys_->name());
+    QVERIFY(server_->start());
+    QVERIFY(startClient(server_->port()));
+    createSplash();  // as at start-up: it sets the application's title
+    QVERIFY(loginAs("admin", ""));
+    main_->show();
+    main_->launcher();
+    QCOMPARE(shownTitle(main_.get()).count(productTitle()), 1);
+    QCOMPARE(shownTitle(main_.get()), productTitle() + QStringLiteral(" - [主控制台]"));
+    main_->showModulePage(2);
+    QCOMPARE(shownTitle(main_.get()).count(productTitle()), 1);
+    // working windows show their own captions; the boxes carry the product's name
+    const QString login = shownTitle(dialog());
+    QCOMPARE(login, QStringLiteral("用户登录"));
+    QCOMPARE(msg::title(), productTitle());
+    closeSplash();
 }
 
 void TestClientShell::putIntoEffect() {
