@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -683,6 +684,9 @@ void TestReport::previewOpensAtPageWidth() {
     QVERIFY2(page <= room && page >= room - bar - 2, qPrintable(QStringLiteral("page %1, room %2").arg(page).arg(room)));
     QVERIFY(area->verticalScrollBar()->isVisible());  // a Letter page is taller than it is wide
     QVERIFY(!area->horizontalScrollBar()->isVisible());
+    const QString out = QDir(QString::fromLocal8Bit(qgetenv("TESSOR_BIN_DIR"))).filePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(out);
+    QVERIFY(dialog.grab().save(QDir(out).filePath(QStringLiteral("preview.png"))));
     // so it stays when the window grows
     dialog.resize(dialog.width() + 200, dialog.height());
     QTRY_VERIFY(area->widget()->width() >= area->contentsRect().width() - bar - 2);

@@ -59,11 +59,6 @@ void TestMsgBox::boxKeepsWholeTitle() {
     const int title = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle());
     QVERIFY2(box->width() >= title + 100, qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(title + 100)));
     QVERIFY(box->width() >= msg::titleWidth(box->windowTitle()));
-    if (QTest::currentDataTag() == QLatin1String("question")) {
-        const QString out = QDir(QString::fromLocal8Bit(qgetenv("TESSOR_BIN_DIR"))).filePath(QStringLiteral("../screenshots"));
-        QDir().mkpath(out);
-        QVERIFY(box->grab().save(QDir(out).filePath(QStringLiteral("msgbox-question.png"))));
-    }
 }
 
 void TestMsgBox::qtSpeaksChinese_data() {
@@ -92,6 +87,11 @@ void TestMsgBox::boxButtonsAndCalendarInChinese() {
     QCOMPARE(box->button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
     QCOMPARE(box->button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
     QCOMPARE(box->button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("取消"));
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const QString out = QDir(QString::fromLocal8Bit(qgetenv("TESSOR_BIN_DIR"))).filePath(QStringLiteral("../screenshots"));
+    QDir().mkpath(out);
+    QVERIFY(box->grab().save(QDir(out).filePath(QStringLiteral("msgbox-question.png"))));
     // the Chinese locale: day and month names, and the calendar that date editors drop down
     QCOMPARE(QLocale().dayName(1), QStringLiteral("星期一"));
     QCOMPARE(QLocale().monthName(3), QStringLiteral("三月"));
