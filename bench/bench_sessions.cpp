@@ -1,18 +1,29 @@
-// 1,000 concurrent raw clients against a real Tessorsrv: each connects, greets,
-// waits for the connection string, opens an account book and closes. Half of them
-// speak the plain protocol (bare texts, one per write), half end each message with a
-// NUL as our client does. Reports the reply latency, the total time, the server's peak
-// memory, and checks that no message was lost (every session logged with its account
-// book and out time).
+// 1,000 clients connecting at once to a real Tessorsrv: each greets, waits for the
+// connection string, opens an account book and closes. Half of them speak the plain
+// protocol (bare texts, one per write), half end each message with a NUL as our client
+// does. Reports the reply latency, the total time, the server's peak memory, and checks
+// that no message was lost (every session logged with its account book and out time).
+//
+// The clients are plain non-blocking sockets on one epoll loop, and a reply's latency
+// runs from just before the greeting is written to the kernel's receive timestamp of
+// the reply, so the figure is the server's and not this loop's.
+//   bench_sessions [CLIENTS] [--windowed]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTcpSocket>
 #include <QThread>
-#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "protocol/framer.h"
@@ -23,15 +34,23 @@ using namespace tessor;
 
 namespace {
 
+qint64 nowNs() {
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);  // the clock of SO_TIMESTAMPNS
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 struct Client {
-    QTcpSocket socket;
-    protocol::Framer framer;
-    QElapsedTimer sent;
-    qint64 latencyUs = -1;
+    int fd = -1;
     bool terminates = true;
+    bool greeted = false;
+    bool replied = false;
+    qint64 sentNs = 0;
+    qint64 latencyUs = -1;
+    QByteArray in;
     void send(const QString& m) {
-        socket.write(protocol::Framer::encode(m, terminates));
-        socket.flush();
+        const QByteArray b = protocol::Framer::encode(m, terminates);
+        if (::write(fd, b.constData(), size_t(b.size())) != b.size()) perror("write");
     }
 };
 
@@ -43,53 +62,116 @@ qint64 peakKb(qint64 pid) {
     return -1;
 }
 
+// CPU time of a process so far (user + system), in ms.
+qint64 cpuMs(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> fields = f.readAll().split(')').last().split(' ');
+    // after the name: state is field 3 of stat, utime 14, stime 15
+    return (fields.value(12).toLongLong() + fields.value(13).toLongLong()) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// Reads what is there; returns the kernel's receive time of the first bytes.
+qint64 readTimed(Client& c) {
+    qint64 stamp = 0;
+    for (;;) {
+        char buf[4096];
+        char control[CMSG_SPACE(sizeof(timespec))];
+        iovec iov{buf, sizeof buf};
+        msghdr m{};
+        m.msg_iov = &iov;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(c.fd, &m, 0);
+        if (n <= 0) break;
+        for (cmsghdr* h = CMSG_FIRSTHDR(&m); h; h = CMSG_NXTHDR(&m, h))
+            if (h->cmsg_level == SOL_SOCKET && h->cmsg_type == SCM_TIMESTAMPNS && stamp == 0) {
+                timespec t;
+                memcpy(&t, CMSG_DATA(h), sizeof t);
+                stamp = qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+            }
+        c.in.append(buf, n);
+    }
+    return stamp;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const int n = argc > 1 ? atoi(argv[1]) : 1000;
+    const int n = argc > 1 && argv[1][0] != '-' ? atoi(argv[1]) : 1000;
+    const bool windowed = app.arguments().contains(QStringLiteral("--windowed"));
 
     test::TestDatabase db(test::TestDatabase::System);
     test::ServerProcess server(db.name());
+    server.headless = !windowed;
     if (!server.start()) {
         fprintf(stderr, "server did not start: %s\n", qPrintable(server.errors()));
         return 1;
     }
     const qint64 idleKb = peakKb(server.pid());
+    const qint64 idleCpu = cpuMs(server.pid());
 
-    std::vector<std::unique_ptr<Client>> clients;
-    clients.reserve(size_t(n));
-    int done = 0;
+    const int ep = epoll_create1(0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(server.port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<Client> clients;
+    clients.resize(size_t(n));
     QElapsedTimer total;
     total.start();
     for (int i = 0; i < n; ++i) {
-        auto c = std::make_unique<Client>();
-        Client* p = c.get();
-        p->terminates = i % 2 == 0;
-        QObject::connect(&p->socket, &QTcpSocket::connected, [p, i] {
-            p->sent.start();
-            p->send(QStringLiteral("ConnectLanBENCH%1").arg(i));
-        });
-        QObject::connect(&p->socket, &QTcpSocket::readyRead, [p, i, &done, n, &app] {
-            for (const QString& m : p->framer.feed(p->socket.readAll())) {
-                if (!m.startsWith(QLatin1String("Connect_")) || p->latencyUs >= 0) continue;
-                p->latencyUs = p->sent.nsecsElapsed() / 1000;
-                p->send(QStringLiteral("OpenAccount~Acco演示帐套~User用户%1").arg(i));
-                // a plain peer's two writes could arrive as one read, which the plain
-                // protocol takes for one message: its clerk works a while before closing
-                if (p->terminates)
-                    p->send(QStringLiteral("Close"));
-                else
-                    QTimer::singleShot(50, &p->socket, [p] { p->send(QStringLiteral("Close")); });
-                if (++done == n) app.quit();
-            }
-        });
-        p->socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
-        clients.push_back(std::move(c));
+        Client& c = clients[size_t(i)];
+        c.terminates = i % 2 == 0;
+        c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int on = 1;
+        setsockopt(c.fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+        if (::connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno != EINPROGRESS) {
+            perror("connect");
+            return 1;
+        }
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLOUT;
+        ev.data.u32 = uint32_t(i);
+        epoll_ctl(ep, EPOLL_CTL_ADD, c.fd, &ev);
     }
-    QTimer::singleShot(120000, &app, &QCoreApplication::quit);
-    app.exec();
+    int replies = 0;
+    std::vector<epoll_event> events(256);
+    QElapsedTimer deadline;
+    deadline.start();
+    while (replies < n && deadline.elapsed() < 120000) {
+        const int k = epoll_wait(ep, events.data(), int(events.size()), 1000);
+        for (int e = 0; e < k; ++e) {
+            const int i = int(events[size_t(e)].data.u32);
+            Client& c = clients[size_t(i)];
+            if ((events[size_t(e)].events & EPOLLOUT) && !c.greeted) {
+                c.greeted = true;
+                epoll_event ev{};
+                ev.events = EPOLLIN;
+                ev.data.u32 = uint32_t(i);
+                epoll_ctl(ep, EPOLL_CTL_MOD, c.fd, &ev);
+                c.sentNs = nowNs();
+                c.send(QStringLiteral("ConnectLanBENCH%1").arg(i));
+            }
+            if (!(events[size_t(e)].events & EPOLLIN)) continue;
+            const qint64 stamp = readTimed(c);
+            if (c.replied || !c.in.startsWith("Connect_")) continue;
+            c.replied = true;
+            ++replies;
+            c.latencyUs = ((stamp ? stamp : nowNs()) - c.sentNs) / 1000;
+            c.send(QStringLiteral("OpenAccount~Acco演示帐套~User用户%1").arg(i));
+            // A plain peer's two writes can reach a busy server as one read, which the
+            // plain protocol takes for one message: its clerk closes after the burst.
+            if (c.terminates) c.send(QStringLiteral("Close"));
+        }
+    }
     const qint64 repliedMs = total.elapsed();
+    const qint64 burstCpu = cpuMs(server.pid()) - idleCpu;
+    QThread::msleep(500);
+    for (Client& c : clients)
+        if (!c.terminates) c.send(QStringLiteral("Close"));
 
     // every session's three messages are handled once tState is empty and each log row is closed
     Connection& sys = db.connection();
@@ -100,29 +182,40 @@ int main(int argc, char* argv[]) {
     };
     QElapsedTimer wait;
     wait.start();
-    while (!settled() && wait.elapsed() < 60000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
+    while (!settled() && wait.elapsed() < 60000) QThread::msleep(20);
     const qint64 totalMs = total.elapsed();
     const qint64 peak = peakKb(server.pid());
 
     std::vector<qint64> lat;
-    for (auto& c : clients)
-        if (c->latencyUs >= 0) lat.push_back(c->latencyUs);
+    for (const Client& c : clients)
+        if (c.latencyUs >= 0) lat.push_back(c.latencyUs);
     std::sort(lat.begin(), lat.end());
-    auto pct = [&](double p) { return lat.empty() ? -1.0 : lat[size_t(p * double(lat.size() - 1))] / 1000.0; };
+    auto pct = [&](double p) { return lat.empty() ? -1.0 : double(lat[size_t(p * double(lat.size() - 1))]) / 1000.0; };
     const int logged = sys.scalar(QStringLiteral("select count(*) from tLog")).toInt();
     const int complete =
         sys.scalar(QStringLiteral("select count(*) from tLog where lOuttime is not null and lAccountName = '演示帐套'"))
             .toInt();
 
-    printf("clients: %d, replies: %zu, logged sessions: %d, complete (account + out time): %d, tState left: %d\n", n,
-           lat.size(), logged, complete, sys.scalar(QStringLiteral("select count(*) from tState")).toInt());
+    printf("%s server; clients: %d (half plain), replies: %zu, logged sessions: %d, complete (account + out time): %d, "
+           "tState left: %d\n",
+           windowed ? "windowed" : "headless", n, lat.size(), logged, complete,
+           sys.scalar(QStringLiteral("select count(*) from tState")).toInt());
     printf("reply latency: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", pct(0.5), pct(0.99), pct(1.0));
-    printf("all replies after %lld ms; all sessions settled after %lld ms\n", repliedMs, totalMs);
-    printf("server peak memory (VmHWM): %lld KiB (%lld KiB before the clients)\n", peak, idleKb);
+    printf("all replies after %lld ms (%.0f clients/s; the server used %lld ms of CPU meanwhile); all sessions "
+           "settled after %lld ms\n",
+           repliedMs, repliedMs > 0 ? n * 1000.0 / double(repliedMs) : 0.0, burstCpu, totalMs);
+    printf("server peak memory (VmHWM): %lld KiB (%lld KiB before the clients, %.1f KiB per client)\n", peak, idleKb,
+           double(peak - idleKb) / n);
     const bool ok = int(lat.size()) == n && complete == n && logged == n;
+    if (!ok) {
+        QSqlQuery q = sys.exec(QStringLiteral("select lUser, lAccountName, lOuttime from tLog "
+                                              "where lOuttime is null or lAccountName = '' order by lID limit 5"));
+        while (q.next())
+            printf("  not settled: %s [%s] out %s\n", qPrintable(q.value(0).toString()),
+                   qPrintable(q.value(1).toString()), qPrintable(q.value(2).toString()));
+    }
     printf("%s\n", ok ? "OK: no message lost" : "FAILED: messages lost");
+    for (Client& c : clients) ::close(c.fd);
+    ::close(ep);
     return ok ? 0 : 1;
 }

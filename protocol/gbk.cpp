@@ -30,13 +30,13 @@ public:
         out.reserve(in.size() * 2 + 8);
         char* src = const_cast<char*>(in.constData());
         size_t srcLeft = static_cast<size_t>(in.size());
-        std::vector<char> buf(4096);
+        char buf[4096];
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         while (srcLeft > 0) {
-            char* dst = buf.data();
-            size_t dstLeft = buf.size();
+            char* dst = buf;
+            size_t dstLeft = sizeof buf;
             size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-            out.append(buf.data(), static_cast<qsizetype>(buf.size() - dstLeft));
+            out.append(buf, static_cast<qsizetype>(sizeof buf - dstLeft));
             if (r == static_cast<size_t>(-1)) {
                 if (errno == E2BIG) continue;
                 // EILSEQ or EINVAL (truncated sequence at the end)
@@ -62,13 +62,14 @@ QByteArray toGbk(const QString& text) {
     const QList<uint> ucs4 = text.toUcs4();
     utf32.resize(ucs4.size() * 4);
     memcpy(utf32.data(), ucs4.constData(), static_cast<size_t>(utf32.size()));
-    Iconv cv("GBK", QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UCS-4LE" : "UCS-4BE");
+    // opened once per thread: opening costs more than converting a message
+    thread_local Iconv cv("GBK", QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UCS-4LE" : "UCS-4BE");
     if (!cv.ok()) return text.toLatin1();
     return cv.convert(utf32, QByteArray("?"), 4);
 }
 
 QString fromGbk(const QByteArray& bytes) {
-    Iconv cv("UTF-8", "GBK");
+    thread_local Iconv cv("UTF-8", "GBK");
     if (!cv.ok()) return QString::fromLatin1(bytes);
     return QString::fromUtf8(cv.convert(bytes, QByteArray("\xEF\xBF\xBD"), 1));
 }

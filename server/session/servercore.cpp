@@ -12,10 +12,15 @@ namespace tessor::server {
 using protocol::ClientRequest;
 
 ServerCore::ServerCore(TdmServer& dm, QObject* parent) : QObject(parent), dm_(dm) {
+    connect(&sessions_, &SessionServer::greeted, this, &ServerCore::greet);
     connect(&sessions_, &SessionServer::messageReceived, this, &ServerCore::handle);
 }
 
-bool ServerCore::listen() { return sessions_.listen(dm_.settings().port); }
+bool ServerCore::listen() {
+    const ServerSettings& s = dm_.settings();
+    sessions_.setConnectReplies(protocol::connectReply(s.lanString()), protocol::connectReply(s.remoteString()));
+    return sessions_.listen(s.port);
+}
 
 bool ServerCore::startUp(QWidget* window) {
     const bool listening = listen();
@@ -43,27 +48,22 @@ void ServerCore::setReceived(const QStringList& lines) {
     Q_EMIT receivedChanged();
 }
 
+void ServerCore::greet(const QString& ip, quint16 port, const QString& hostName) {
+    try {
+        dm_.addClient(ip, hostName, port, QDateTime::currentDateTime());
+    } catch (const DbError& e) {
+        qWarning("tState not changed for %s:%u: %s", qPrintable(ip), port, e.what());
+        return;
+    }
+    Q_EMIT clientArrived();
+}
+
 void ServerCore::handle(const QString& ip, quint16 port, const QString& message) {
     const ClientRequest r = protocol::parseClientMessage(message);
     try {
         switch (r.kind) {
-            case ClientRequest::Connect: {
-                // After a logout a client greets again with its bare host name on the same
-                // connection; a host name that itself begins with "Lan" or "Rem" must not
-                // be taken for a link kind then.
-                const QString announced = sessions_.announcedHost(ip, port);
-                const bool again = !announced.isEmpty() && r.greeting == announced;
-                QString host = again ? announced : r.hostName;
-                if (!again && protocol::hasLinkKind(r)) {
-                    sessions_.send(ip, port, protocol::connectReply(r.linkKind == QLatin1String("Lan")
-                                                                        ? dm_.settings().lanString()
-                                                                        : dm_.settings().remoteString()));
-                    sessions_.setAnnouncedHost(ip, port, host);
-                }
-                dm_.addClient(ip, host, port, QDateTime::currentDateTime());
-                Q_EMIT clientArrived();
+            case ClientRequest::Connect:  // answered and reported by greet()
                 break;
-            }
             case ClientRequest::OpenAccount:
                 if (r.openAccountValid) dm_.setAccount(ip, port, r.accountBook, r.userName);
                 break;

@@ -44,6 +44,7 @@ Q_SIGNALS:
     void receivedChanged();
 
 private:
+    void greet(const QString& ip, quint16 port, const QString& hostName);
     void handle(const QString& ip, quint16 port, const QString& message);
     void report(QWidget* window, const QString& text);
 

@@ -38,7 +38,7 @@ QVariant StateModel::headerData(int section, Qt::Orientation orientation, int ro
 
 int StateModel::findPeer(const QString& ip, int port) const {
     for (int i = 0; i < rows_.size(); ++i)
-        if (rows_[i].ip == ip && rows_[i].port == port) return i;
+        if (rows_[i].port == port && rows_[i].ip == ip) return i;
     return -1;
 }
 

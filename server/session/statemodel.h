@@ -20,6 +20,12 @@ struct StateRow {
     QString accountName;
 };
 
+}  // namespace tessor::server
+
+Q_DECLARE_TYPEINFO(tessor::server::StateRow, Q_RELOCATABLE_TYPE);
+
+namespace tessor::server {
+
 class StateModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -14,7 +14,8 @@ TdmServer::TdmServer(const ServerSettings& settings, QObject* parent)
 }
 
 TdmServer::~TdmServer() {
-    if (sys_.isOpen()) flushState();
+    flushState();
+    writer_.reset();  // writes what was handed over
 }
 
 void TdmServer::open(bool wipeState) {
@@ -25,6 +26,7 @@ void TdmServer::open(bool wipeState) {
         sys_.setDatabase(settings_.systemDatabase);
         sys_.open();
     }
+    if (!writer_) writer_ = std::make_unique<StateWriter>(sys_.params(), sys_.database());
     if (wipeState) sys_.exec(QStringLiteral("delete from tState"));
     reloadState();
     reloadAccounts();
@@ -32,6 +34,7 @@ void TdmServer::open(bool wipeState) {
 
 void TdmServer::reloadState() {
     flushState();
+    if (writer_) writer_->sync();
     QSqlQuery q = sys_.exec(QStringLiteral(
         "select lID, lIp, lUser, lPort, lIntime, lOperateName, lAccountName from tState order by lID"));
     QList<StateRow> rows;
@@ -50,7 +53,7 @@ void TdmServer::reloadAccounts() {
 int TdmServer::nextStateId() {
     if (freeIds_.isEmpty()) {
         QSqlQuery q = sys_.exec(QStringLiteral(
-            "select nextval(pg_get_serial_sequence('tstate', 'lid')) from generate_series(1, 64)"));
+            "select nextval(pg_get_serial_sequence('tstate', 'lid')) from generate_series(1, 256)"));
         while (q.next()) freeIds_.append(q.value(0).toInt());
     }
     return freeIds_.takeFirst();
@@ -63,7 +66,7 @@ void TdmServer::scheduleFlush() {
 void TdmServer::addClient(const QString& ip, const QString& host, int port, const QDateTime& inTime) {
     StateRow row{nextStateId(), ip.left(50), host.left(50), port, inTime.addMSecs(-inTime.time().msec()), {}, {}};
     state_.append(row);
-    inserts_.append(row);
+    pending_.inserts.append(row);
     scheduleFlush();
 }
 
@@ -74,11 +77,12 @@ bool TdmServer::setAccount(const QString& ip, int port, const QString& accountBo
     row.accountName = accountBook.left(50);
     row.operateName = userName.left(50);
     state_.update(r, row);
-    auto waiting = std::find_if(inserts_.begin(), inserts_.end(), [&](const StateRow& i) { return i.id == row.id; });
-    if (waiting != inserts_.end())
+    auto& inserts = pending_.inserts;
+    auto waiting = std::find_if(inserts.begin(), inserts.end(), [&](const StateRow& i) { return i.id == row.id; });
+    if (waiting != inserts.end())
         *waiting = row;
     else
-        updates_.insert(row.id, row);
+        pending_.updates.insert(row.id, row);
     scheduleFlush();
     return true;
 }
@@ -93,47 +97,13 @@ bool TdmServer::removeClient(const QString& ip, int port) {
 void TdmServer::removeRow(int id) {
     const int r = state_.findId(id);
     if (r >= 0) state_.remove(r);
-    deletes_.append(id);
+    pending_.deletes.append(id);
     scheduleFlush();
 }
 
-bool TdmServer::flushState() {
+void TdmServer::flushState() {
     flushTimer_.stop();
-    if (!statePending()) return true;
-    const QList<StateRow> inserts = std::exchange(inserts_, {});
-    const QHash<int, StateRow> updates = std::exchange(updates_, {});
-    const QList<int> deletes = std::exchange(deletes_, {});
-    auto lit = [this](const QVariant& v) { return sys_.literal(v); };
-    try {
-        // Each row is inserted before it is named and named before it goes, so the
-        // log trigger sees every session whole.
-        Transaction t(sys_);
-        if (!inserts.isEmpty()) {
-            QStringList values;
-            for (const StateRow& r : inserts)
-                values << u'(' + lit(r.id) + u',' + lit(r.ip) + u',' + lit(r.user) + u',' + lit(r.port) + u',' +
-                              lit(r.inTime) + u',' + lit(r.operateName) + u',' + lit(r.accountName) + u')';
-            sys_.exec(QStringLiteral("insert into tState(lID, lIp, lUser, lPort, lIntime, lOperateName, lAccountName) "
-                                     "values ") + values.join(u','));
-        }
-        if (!updates.isEmpty()) {
-            QStringList values;
-            for (const StateRow& r : updates)
-                values << u'(' + lit(r.id) + u',' + lit(r.operateName) + u',' + lit(r.accountName) + u')';
-            sys_.exec(QStringLiteral("update tState t set lOperateName = v.o, lAccountName = v.a from (values ") +
-                      values.join(u',') + QStringLiteral(") v(id, o, a) where t.lID = v.id"));
-        }
-        if (!deletes.isEmpty()) {
-            QStringList ids;
-            for (int id : deletes) ids << QString::number(id);
-            sys_.exec(QStringLiteral("delete from tState where lID in (") + ids.join(u',') + u')');
-        }
-        t.commit();
-    } catch (const DbError& e) {
-        qWarning("tState not written: %s", e.what());
-        return false;
-    }
-    return true;
+    if (writer_) writer_->post(std::exchange(pending_, {}));
 }
 
 }  // namespace tessor::server

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QTimer>
+
+#include <memory>
 
 #include "database/connection.h"
 #include "database/proccall.h"
 #include "server/session/serversettings.h"
 #include "server/session/statemodel.h"
+#include "server/session/statewriter.h"
 
 namespace tessor::server {
 
@@ -32,19 +34,18 @@ public:
     // "select * from tState where lAccountName<>''"
     UsageModel* usage() { return &usage_; }
 
-    // tState changes. The lists change at once; the table is written by flushState(),
-    // which runs as soon as the event loop has served the messages that are waiting,
-    // so a burst of clients is not answered one database write after another.
+    // tState changes. The lists change at once; the changes are handed to the state
+    // writer by flushState(), which runs as soon as the event loop has served the
+    // messages that are waiting, so no reply waits for the database.
     // addClient throws DbError when no row key can be had (nothing is changed then).
     void addClient(const QString& ip, const QString& host, int port, const QDateTime& inTime);
     bool setAccount(const QString& ip, int port, const QString& accountBook, const QString& userName);
     bool removeClient(const QString& ip, int port);
     void removeRow(int id);
-    // Writes the waiting changes in one transaction. On failure they are lost, as a
-    // single write would have been, with a warning on stderr.
-    bool flushState();
-    bool statePending() const { return !inserts_.isEmpty() || !updates_.isEmpty() || !deletes_.isEmpty(); }
-    void reloadState();  // writes what waits first; throws DbError
+    void flushState();
+    // Some change is not in the table yet.
+    bool statePending() const { return !pending_.isEmpty() || (writer_ && writer_->busy()); }
+    void reloadState();  // waits until the table holds every change first; throws DbError
 
     // "select * from tAccount"
     const ResultTable& accounts() const { return accounts_; }
@@ -68,10 +69,9 @@ private:
     // Keys are drawn from the table's own sequence ahead of the rows, so a row can be
     // updated or deleted by key before it is written.
     QList<int> freeIds_;
-    QList<StateRow> inserts_;      // in arrival order, with their latest names
-    QHash<int, StateRow> updates_; // rows already written
-    QList<int> deletes_;
+    StateChanges pending_;
     QTimer flushTimer_;
+    std::unique_ptr<StateWriter> writer_;
     UsageModel usage_;
     ResultTable accounts_;
     int adminId_ = 0;
