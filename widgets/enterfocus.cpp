@@ -6,9 +6,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QAbstractItemView>
 #include <QSet>
+#include <QToolButton>
 
 namespace tessor {
 
@@ -33,6 +35,10 @@ public:
         auto* combo = qobject_cast<QComboBox*>(owner);
         if (!combo && !qobject_cast<QLineEdit*>(owner) && !qobject_cast<QAbstractSpinBox*>(owner)) return false;
         if (combo && combo->view() && combo->view()->isVisible()) return false;
+        if (QPushButton* ok = enterButton(owner->window()); ok && isLastInput(owner)) {
+            ok->click();
+            return true;
+        }
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(owner, &tab);
         return true;
@@ -54,6 +60,30 @@ void installEnterMovesFocus(QWidget* window) {
     EnterFilter* f = filter();
     f->windows.insert(window);
     QObject::connect(window, &QObject::destroyed, f, [f, window] { f->windows.remove(window); });
+}
+
+void setEnterButton(QPushButton* button) {
+    button->setProperty(kEnterButton, true);
+    button->setDefault(true);
+}
+
+QPushButton* enterButton(QWidget* window) {
+    const auto buttons = window->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons)
+        if (b->property(kEnterButton).toBool() && b->window() == window && b->isVisible() && b->isEnabled()) return b;
+    return nullptr;
+}
+
+bool isLastInput(QWidget* control) {
+    QWidget* window = control->window();
+    for (QWidget* w = control->nextInFocusChain(); w && w != control && w != window; w = w->nextInFocusChain()) {
+        // what Tab would skip, and the control's own parts (a combo box's line edit)
+        if (w->window() != window || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(window) || w->focusProxy() || control->isAncestorOf(w))
+            continue;
+        if (!qobject_cast<QPushButton*>(w) && !qobject_cast<QToolButton*>(w)) return false;
+    }
+    return true;
 }
 
 void centreOnScreen(QWidget* window) {

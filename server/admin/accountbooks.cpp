@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -211,6 +212,15 @@ int AccountBooks::importFile(const ImportedAccountBook& book, QWidget* progressP
     return id;
 }
 
+QString AccountBooks::backupFolder(const QString& bookFolder) {
+    const QString stored = bookFolder.trimmed();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir()) return QFileInfo(stored).absoluteFilePath();
+    const QString backups =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("backups"));
+    // the save dialog starts there, so it must exist; failing that, the home folder
+    return QDir().mkpath(backups) ? backups : QDir::homePath();
+}
+
 void AccountBooks::backup(int accountId, const QString& file, QWidget* progressParent) {
     const Row r = row(accountId);
     const QFileInfo target(file.trimmed());
@@ -235,6 +245,8 @@ void AccountBooks::backup(int accountId, const QString& file, QWidget* progressP
 
 void AccountBooks::remove(int accountId) {
     const Row r = row(accountId);
+    // the in-use check reads tState: a book opened a moment ago must be in it
+    if (dm_.statePending()) dm_.reloadState();
     Connection& sys = dm_.sys();
     // CREATE/DROP DATABASE cannot run in a transaction: a connection of its own
     Connection maintenance;

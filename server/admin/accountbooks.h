@@ -48,6 +48,9 @@ public:
     int create(const NewAccountBook& book, QWidget* progressParent = nullptr);
     int importFile(const ImportedAccountBook& book, QWidget* progressParent = nullptr);
     void backup(int accountId, const QString& file, QWidget* progressParent = nullptr);
+    // Where a book's backups go by default: its stored folder when that exists, else the
+    // "backups" folder in the server's data folder, made when missing.
+    static QString backupFolder(const QString& bookFolder);
     // Refused while a client has the book open. The tAccount row is deleted in a
     // transaction that commits only after the database is dropped, so a failure
     // leaves both in place.

@@ -1,7 +1,6 @@
 #include "server/admin/tfrmadminlogin.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +8,7 @@
 
 #include "server/session/tdmserver.h"
 #include "server/session/tfrmservermain.h"
+#include "widgets/enterfocus.h"
 #include "widgets/msgbox.h"
 
 namespace tessor::server {
@@ -29,7 +29,9 @@ TfrmAdminLogin::TfrmAdminLogin(TdmServer& dm, TfrmServerMain& main, QWidget* par
     btHelp = new QPushButton(QStringLiteral("帮助"));
     btOk = new QPushButton(QStringLiteral("确定"));
     btCancel = new QPushButton(QStringLiteral("放弃"));
-    btOk->setDefault(true);
+    // Enter in the password logs in; "帮助" does nothing, so it never takes Enter
+    setEnterButton(btOk);
+    btHelp->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btHelp);
     buttons->addStretch();
@@ -38,6 +40,11 @@ TfrmAdminLogin::TfrmAdminLogin(TdmServer& dm, TfrmServerMain& main, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+
+    setTabOrder(cbAdmin, edPassword);
+    setTabOrder(edPassword, btOk);
+    setTabOrder(btOk, btCancel);
+    setTabOrder(btCancel, btHelp);
 
     connect(btOk, &QPushButton::clicked, this, &TfrmAdminLogin::ok);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "server/session/tdmserver.h"
+#include "widgets/enterfocus.h"
 #include "widgets/msgbox.h"
 
 namespace tessor::server {
@@ -35,6 +36,7 @@ TfrmChangePwd::TfrmChangePwd(TdmServer& dm, QWidget* parent) : TfrmServerBase(pa
     edConfirm = masked();
     btOk = new QPushButton(QStringLiteral("确定"));
     btExit = new QPushButton(QStringLiteral("退出"));
+    setEnterButton(btOk);
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("旧密码："), edOld);
     form->addRow(QStringLiteral("新密码："), edNew);

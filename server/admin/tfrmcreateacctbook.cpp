@@ -14,9 +14,10 @@
 
 #include "server/admin/accountbooks.h"
 #include "server/admin/filechooser.h"
-#include "widgets/waitcursor.h"
 #include "server/session/tdmserver.h"
+#include "widgets/enterfocus.h"
 #include "widgets/msgbox.h"
+#include "widgets/waitcursor.h"
 #include "widgets/splash.h"
 
 namespace tessor::server {
@@ -58,6 +59,8 @@ TfrmCreateAcctBook::TfrmCreateAcctBook(TdmServer& dm, QWidget* parent) : TfrmSer
     edName = new QLineEdit;
     edFolder = new QLineEdit;
     btFolder = new QPushButton(QStringLiteral("...."));
+    // a browse button takes no focus: Enter and Tab go from field to field
+    btFolder->setFocusPolicy(Qt::NoFocus);
     edDatabase = new QLineEdit;
     auto* one = new QWidget;
     auto* f1 = new QFormLayout(one);
@@ -90,6 +93,10 @@ TfrmCreateAcctBook::TfrmCreateAcctBook(TdmServer& dm, QWidget* parent) : TfrmSer
     btFinish = new QPushButton(QStringLiteral("完成"));
     btBack->setEnabled(false);
     btFinish->setEnabled(false);
+    // Enter in a step's last field goes on: "下一步", then "完成" (whichever is enabled)
+    setEnterButton(btFinish);
+    setEnterButton(btNext);
+    btHelp->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btHelp);
     buttons->addStretch();
@@ -160,6 +167,8 @@ void TfrmCreateAcctBook::next() {
     btBack->setEnabled(true);
     btFinish->setEnabled(true);
     btNext->setEnabled(false);
+    btFinish->setDefault(true);
+    edCompany->setFocus();
 }
 
 void TfrmCreateAcctBook::back() {
@@ -167,6 +176,8 @@ void TfrmCreateAcctBook::back() {
     btBack->setEnabled(false);
     btFinish->setEnabled(false);
     btNext->setEnabled(true);
+    btNext->setDefault(true);
+    edName->setFocus();
 }
 
 void TfrmCreateAcctBook::finish() {

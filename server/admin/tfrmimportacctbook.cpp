@@ -42,6 +42,7 @@ TfrmImportAcctBook::TfrmImportAcctBook(TdmServer& dm, const QString& importer, Q
     panel = new AccountBookPanel(dm);
     edFile = new QLineEdit;
     btFile = new QPushButton(QStringLiteral("..."));
+    btFile->setFocusPolicy(Qt::NoFocus);  // a browse button: Enter and Tab go from field to field
     edName = new QLineEdit(QStringLiteral("演示帐套"));
     edDatabase = new QLineEdit;
     edCompany = new QLineEdit;
@@ -130,9 +131,8 @@ TfrmBackupAcctBook::TfrmBackupAcctBook(TdmServer& dm, QWidget* parent) : TfrmSer
 void TfrmBackupAcctBook::backupCurrent() {
     const int id = panel->currentId();
     if (id == 0) return;
-    // by default into the book's folder, named by the database and the time
-    QString dir = panel->value(QStringLiteral("aFilePath")).toString().trimmed();
-    if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::homePath();
+    // proposed in the book's folder, or the server's backup folder, named by the database and the time
+    const QString dir = AccountBooks::backupFolder(panel->value(QStringLiteral("aFilePath")).toString());
     const QString proposed =
         QDir(dir).filePath(panel->value(QStringLiteral("aDataBaseName")).toString().trimmed() + u'-' +
                            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
@@ -140,6 +140,7 @@ void TfrmBackupAcctBook::backupCurrent() {
     QString file = files::saveFile(this, QStringLiteral("备份帐套"), proposed, TfrmImportAcctBook::fileFilter());
     if (file.isEmpty()) return;
     if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".backup");
+    file = QFileInfo(file).absoluteFilePath();
     if (QFileInfo::exists(file) &&
         !msg::warningOkCancel(this, QStringLiteral("文件已经存在，是否覆盖？\r\n") + QDir::toNativeSeparators(file)))
         return;
@@ -150,7 +151,8 @@ void TfrmBackupAcctBook::backupCurrent() {
         msg::error(this, QStringLiteral("备份帐套失败！\r\n") + e.message());
         return;
     }
-    msg::information(this, QStringLiteral("帐套备份完毕！"));
+    // say where it went: the folder was proposed, not necessarily seen
+    msg::information(this, QStringLiteral("帐套备份完毕！\r\n备份文件：") + QDir::toNativeSeparators(file));
 }
 
 }  // namespace tessor::server

@@ -1,6 +1,9 @@
 #include "server/log/logreport.h"
 
+#include <iterator>
+
 #include "database/proccall.h"
+#include "report/document.h"
 #include "report/preview.h"
 #include "report/report.h"
 
@@ -29,18 +32,25 @@ constexpr Column kColumns[] = {
 };
 
 void build(report::Report& r, const ResultTable& rows) {
+    // Letter with these margins, as the form was laid out: the columns run to 207.7 mm
+    // from the paper's left edge, past an A4 page's right margin
     r.setTitle(QStringLiteral("上 机 日 志 表"));
     r.setPage(report::Paper::Letter, report::Orientation::Portrait, report::Margins(6.35));
     r.setData(rows);
     auto& header = r.band(Band::PageHeader, 21.431);
     header.text(75.406, 4.498, 51.594, 7.144, QStringLiteral("上 机 日 志 表"), Align::Center).size(16).bold();
     auto& detail = r.band(Band::Detail, 6.615);
-    for (const Column& c : kColumns) {
+    const int n = int(std::size(kColumns));
+    for (int i = 0; i < n; ++i) {
+        const Column& c = kColumns[i];
         const QString field = QString::fromLatin1(c.field);
         const bool ip = field == QLatin1String("lIp");
-        header.box(c.boxLeft, 14.817, c.boxWidth, 6.615);
-        header.text(c.boxLeft, 16.669, c.boxWidth, ip ? 4.498 : 4.233, QString::fromUtf8(c.caption), Align::Center);
-        detail.box(c.boxLeft, 0, c.boxWidth, 6.615).stretch();
+        // each box ends where the next begins, so neighbours share one line; the form's
+        // boxes overlapped and drew two lines side by side (1 mm apart after "操作员")
+        const double boxWidth = i + 1 < n ? kColumns[i + 1].boxLeft - c.boxLeft : c.boxWidth;
+        header.box(c.boxLeft, 14.817, boxWidth, 6.615);
+        header.text(c.boxLeft, 16.669, boxWidth, ip ? 4.498 : 4.233, QString::fromUtf8(c.caption), Align::Center);
+        detail.box(c.boxLeft, 0, boxWidth, 6.615).stretch();
         auto& item = detail.field(c.fieldLeft, 0.794, c.fieldWidth, field == QLatin1String("lUser") ? 4.498 : 4.233,
                                   field);
         item.size(8);
@@ -51,6 +61,12 @@ void build(report::Report& r, const ResultTable& rows) {
 }
 
 }  // namespace
+
+report::Document logReport(const ResultTable& rows) {
+    report::Report r;
+    build(r, rows);
+    return report::render(r);
+}
 
 void previewLogReport(const ResultTable& rows, QWidget* parent) {
     report::Report r;

@@ -4,9 +4,11 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <memory>
 
 #include "protocol/messages.h"
+#include "report/document.h"
 #include "server/admin/accountbookpanel.h"
 #include "server/admin/accountbooks.h"
 #include "server/admin/adminmodel.h"
@@ -84,6 +87,14 @@ void whenModal(std::function<void(T*)> body) {
     timer->start();
 }
 
+// Enter where the focus is, as a user presses it.
+void pressEnter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+
+bool showActive(QWidget* w) {
+    w->show();
+    return QTest::qWaitForWindowActive(w);
+}
+
 }  // namespace
 
 class TestServerAdmin : public QObject {
@@ -95,16 +106,22 @@ private Q_SLOTS:
     void loginPasswords_data();
     void loginPasswords();
     void loginRightsThroughMenu();
+    void loginByEnter_data();
+    void loginByEnter();
+    void enterGoesOnInWizardAndPasswordChange();
     void changePassword();
     void manageAdministrators();
     void createWizard();
     void badNamesCreateNothing_data();
     void badNamesCreateNothing();
     void backupDeleteImport();
+    void backupFolderProposed_data();
+    void backupFolderProposed();
     void deleteRefusedWhileInUse();
     void badBackupFiles_data();
     void badBackupFiles();
     void sessionLogAndReport();
+    void logReportDrawsOneLineBetweenColumns();
     void messagesToOneAndToAll();
     void savedListsNeverOverwrite();
 
@@ -258,6 +275,106 @@ void TestServerAdmin::loginRightsThroughMenu() {
     w.acLogout->trigger();
     w.acLogin->trigger();
     QVERIFY(w.acLogin->isEnabled() && !w.mnAccounts->isEnabled());
+}
+
+void TestServerAdmin::loginByEnter_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("enterOn");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("right password, Enter in it") << "Pa" << "password" << "logged in";
+    QTest::newRow("wrong password, Enter in it") << "pb" << "password" << "refused";
+    QTest::newRow("Enter on 帮助 presses 确定") << "pa" << "help" << "logged in";
+    QTest::newRow("Enter on 放弃 presses 放弃") << "pa" << "cancel" << "cancelled";
+}
+
+void TestServerAdmin::loginByEnter() {
+    QFETCH(QString, typed);
+    QFETCH(QString, enterOn);
+    QFETCH(QString, outcome);
+    addAdmin("other", "x", "111111");
+    const int id = addAdmin("A01", "pa", "101010");
+    TfrmAdminLogin dialog(srv_->dm, srv_->window);
+    QVERIFY(showActive(&dialog));
+    dialog.cbAdmin->setCurrentIndex(1);
+    dialog.cbAdmin->setFocus();
+    pressEnter();  // the combo box: on to the password
+    QCOMPARE(QApplication::focusWidget(), dialog.edPassword);
+    QTest::keyClicks(dialog.edPassword, typed);
+    if (enterOn == "help") dialog.btHelp->setFocus();
+    if (enterOn == "cancel") dialog.btCancel->setFocus();
+    msg::Script boxes;
+    pressEnter();
+    if (outcome == "logged in") {
+        QVERIFY(boxes.shown().isEmpty());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(srv_->dm.adminId(), id);
+        QVERIFY(srv_->window.right(TfrmServerMain::NewBook));
+    } else {
+        QCOMPARE(boxes.texts(), outcome == "refused" ? QStringList{"密码错误，请重新输入！"} : QStringList{});
+        QCOMPARE(dialog.isVisible(), outcome == "refused");
+        QCOMPARE(srv_->dm.adminId(), 0);
+    }
+    // Tab from the password reaches 确定 before the other buttons
+    if (outcome == "refused") {
+        dialog.edPassword->setFocus();
+        QTest::keyClick(dialog.edPassword, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.btOk);
+    }
+}
+
+void TestServerAdmin::enterGoesOnInWizardAndPasswordChange() {
+    TfrmCreateAcctBook wizard(srv_->dm);
+    QVERIFY(showActive(&wizard));
+    wizard.edName->setFocus();
+    wizard.edName->setText("回车帐套");
+    pressEnter();
+    QCOMPARE(QApplication::focusWidget(), wizard.edFolder);
+    QTest::keyClicks(wizard.edFolder, dir_->path());
+    pressEnter();  // past the folder button: a typed folder needs no chooser
+    QCOMPARE(QApplication::focusWidget(), wizard.edDatabase);
+    QTest::keyClicks(wizard.edDatabase, bookDatabase());
+    msg::Script boxes;
+    pressEnter();  // the step's last field: 下一步
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.last()));
+    QCOMPARE(wizard.pages->currentIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), wizard.edCompany);
+    wizard.edCompany->setText("公司");
+    pressEnter();
+    QCOMPARE(QApplication::focusWidget(), wizard.edCurrency);
+    wizard.edCurrency->setText("人民币");
+    pressEnter();
+    QCOMPARE(QApplication::focusWidget(), wizard.edAdmin);
+    pressEnter();  // no administrator typed
+    QCOMPARE(QApplication::focusWidget(), wizard.edPassword);
+    pressEnter();  // the last field: 完成, which finds the administrator missing
+    QCOMPARE(boxes.texts(), QStringList{"请指定帐套管理员！"});
+    wizard.btHelp->setFocus();
+    pressEnter();  // 帮助 does nothing: Enter there is 完成's too
+    QCOMPARE(boxes.texts().size(), 2);
+    wizard.btBack->click();  // back on step 1, Enter in its last field is 下一步 again
+    QCOMPARE(QApplication::focusWidget(), wizard.edName);
+    wizard.edDatabase->setFocus();
+    pressEnter();
+    QCOMPARE(wizard.pages->currentIndex(), 1);
+    QCOMPARE(boxes.texts().size(), 2);
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(accountRows(), 0);
+
+    const int id = addAdmin("A", "Old1", "000000");
+    srv_->dm.setAdminId(id);
+    TfrmChangePwd change(srv_->dm);
+    QVERIFY(showActive(&change));
+    change.edOld->setFocus();
+    QTest::keyClicks(change.edOld, "old1");
+    pressEnter();
+    QTest::keyClicks(change.edNew, "New1");
+    pressEnter();
+    QCOMPARE(QApplication::focusWidget(), change.edConfirm);
+    QTest::keyClicks(change.edConfirm, "new1");
+    boxes.clear();
+    pressEnter();
+    QCOMPARE(boxes.texts(), QStringList{"密码修改成功！"});
 }
 
 void TestServerAdmin::changePassword() {
@@ -509,7 +626,8 @@ void TestServerAdmin::backupDeleteImport() {
     chooser.answer(dir_->filePath("印染"));  // the extension is added
     backup.btBackup->click();
     QVERIFY2(QFileInfo::exists(file), qPrintable(boxes.texts().join('|')));
-    QCOMPARE(boxes.last(), QStringLiteral("帐套备份完毕！"));
+    QCOMPARE(boxes.shown().last().kind, msg::Kind::Information);
+    QCOMPARE(boxes.last(), QStringLiteral("帐套备份完毕！\r\n备份文件：") + QDir::toNativeSeparators(file));
     QVERIFY(chooser.asked().last().dir.startsWith(QDir(dir_->path()).filePath(database + "-")));
     QVERIFY(chooser.asked().last().filter.contains("*.backup"));
     const QByteArray saved = [&] {
@@ -581,6 +699,44 @@ void TestServerAdmin::backupDeleteImport() {
     QCOMPARE(boxes.last(), QStringLiteral("引入帐套失败！\r\n当前帐套名已经存在！"));
     QVERIFY(!databaseExists(again));
     QCOMPARE(accountRows(), 1);
+}
+
+void TestServerAdmin::backupFolderProposed_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("the book's folder") << "folder";
+    QTest::newRow("no folder") << "";
+    QTest::newRow("a folder that is gone") << "gone";
+}
+
+void TestServerAdmin::backupFolderProposed() {
+    QFETCH(QString, stored);
+    const QString database = bookDatabase();
+    createBook("备份帐套", database);
+    const QString folder = stored == "folder" ? dir_->path() : stored == "gone" ? dir_->filePath("gone") : QString();
+    db_->connection().exec("update tAccount set aFilePath = :f", {{"f", folder}});
+    srv_->dm.reloadAccounts();
+    const QString backups =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("backups");
+    QVERIFY(QDir(backups).removeRecursively());
+    const QString expected = stored == "folder" ? dir_->path() : backups;
+
+    TfrmBackupAcctBook backup(srv_->dm);
+    QVERIFY(backup.panel->select("备份帐套"));
+    files::Script chooser;
+    msg::Script boxes;
+    backup.btBackup->click();  // cancelled: nothing is written, nothing said
+    const QString proposed = chooser.asked().last().dir;
+    QCOMPARE(QFileInfo(proposed).absolutePath(), expected);
+    QVERIFY(QFileInfo(expected).isDir());  // made when missing, so the dialog can open there
+    QVERIFY(QFileInfo(proposed).fileName().startsWith(database + "-"));
+    QVERIFY(boxes.shown().isEmpty());
+    QVERIFY(QDir(expected).entryList(QDir::Files).isEmpty());
+
+    chooser.answer(proposed);  // taken as proposed
+    backup.btBackup->click();
+    QVERIFY2(QFileInfo(proposed).isFile(), qPrintable(boxes.texts().join('|')));
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("帐套备份完毕！\r\n备份文件：") + QDir::toNativeSeparators(proposed)});
+    QVERIFY(QFile::remove(proposed));
 }
 
 void TestServerAdmin::deleteRefusedWhileInUse() {
@@ -737,6 +893,53 @@ void TestServerAdmin::sessionLogAndReport() {
     QVERIFY(page.contains(test::squeezed(in.toString("yyyy-MM-dd hh:mm:ss"))));
     QVERIFY(page.contains(test::squeezed(out.toString("yyyy-MM-dd hh:mm:ss"))));
     QVERIFY(page.indexOf("PC-B") < page.indexOf("PC-A"));
+}
+
+void TestServerAdmin::logReportDrawsOneLineBetweenColumns() {
+    ResultTable rows;
+    rows.columns = QStringList{"lIntime", "lOuttime", "lAccountName", "lOperateName", "lUser", "lIp", "lPort"};
+    const QDateTime in(QDate(2024, 3, 5), QTime(8, 9, 10));
+    rows.rows << QVariantList{in, in.addSecs(3600), "演示帐套", "张三", "PC-A", "192.168.1.20", 50123}
+              << QVariantList{in, QVariant(), "演示帐套", "李四", "PC-B", "192.168.1.21", 50124};
+    const report::Document doc = logReport(rows);
+    QCOMPARE(doc.pageCount(), 1);
+    const QSizeF page = doc.pageSize(0);
+    constexpr double dots = 40;  // per mm: lines 0.2 mm wide are 8 dots, side by side ones stand apart
+    constexpr double margin = 6.35;
+    // Vertical lines crossing a scan line at y mm: their left and right edges in mm.
+    auto linesAt = [&](double y) {
+        QImage strip(int(page.width() * dots), 8, QImage::Format_RGB32);
+        strip.fill(Qt::white);
+        {
+            QPainter p(&strip);
+            p.translate(0, -y * dots + 4);
+            doc.paint(0, p, dots);
+        }
+        QList<QPair<double, double>> lines;
+        int start = -1;
+        for (int x = 0; x <= strip.width(); ++x) {
+            const bool dark = x < strip.width() && qGray(strip.pixel(x, 4)) < 128;
+            if (dark && start < 0) start = x;
+            if (!dark && start >= 0) {
+                lines.append({start / dots, x / dots});
+                start = -1;
+            }
+        }
+        return lines;
+    };
+    auto describe = [](const QList<QPair<double, double>>& lines) {
+        QStringList out;
+        for (const auto& l : lines) out << QStringLiteral("%1-%2").arg(l.first, 0, 'f', 2).arg(l.second, 0, 'f', 2);
+        return out.join(' ');
+    };
+    // the caption row above its texts, and the first detail row below its texts
+    for (const double y : {margin + 15.5, margin + 21.431 + 5.6}) {
+        const auto lines = linesAt(y);
+        QVERIFY2(lines.size() == 8, qPrintable(describe(lines)));  // seven boxes in a row share their inner lines
+        for (const auto& l : lines) QVERIFY2(l.second - l.first < 0.4, qPrintable(describe(lines)));
+        QVERIFY2(lines.first().first >= margin && lines.last().second <= page.width() - margin,
+                 qPrintable(describe(lines)));
+    }
 }
 
 void TestServerAdmin::messagesToOneAndToAll() {
