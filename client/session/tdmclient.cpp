@@ -19,6 +19,8 @@ QWidget* boxParent() { return QApplication::activeWindow(); }
 TdmClient::TdmClient(const ClientSettings& settings, QObject* parent)
     : QObject(parent), settings_(settings), sys_(QStringLiteral("tessor_system")), acc_(QStringLiteral("tessor_account")) {
     theInstance = this;
+    sys_.setCommandTimeout(15);
+    acc_.setCommandTimeout(15);
     connect(&socket_, &QTcpSocket::connected, this, &TdmClient::onConnected);
     connect(&socket_, &QTcpSocket::readyRead, this, &TdmClient::onReadyRead);
     connect(&socket_, &QAbstractSocket::errorOccurred, this, &TdmClient::onError);
@@ -67,6 +69,7 @@ void TdmClient::sendLogout() {
 }
 
 void TdmClient::shutDown() {
+    ending_ = true;
     if (isLinked()) {
         send(protocol::closeMessage());
         socket_.waitForBytesWritten(1000);
@@ -92,15 +95,25 @@ QString TdmClient::socketErrorText(SocketErrorKind kind) {
     return {};
 }
 
+QString TdmClient::linkLostText() {
+    return QStringLiteral("与服务端的连接已断开！") + QStringLiteral("\r\n") +
+           QStringLiteral("请确定服务器端是否打开或网络是否畅通！");
+}
+
 void TdmClient::onError(QAbstractSocket::SocketError error) {
     SocketErrorKind kind = GeneralError;
     if (error == QAbstractSocket::RemoteHostClosedError) {
-        // the server went away: no box; a later send reports it
         connecting_ = false;
+        // after "Disconnect" the server closes on purpose, and so do we at the end
+        if (ending_) return;
+        msg::error(boxParent(), linkLostText());
+        Q_EMIT linkLost();
         return;
     }
     if (error == QAbstractSocket::HostNotFoundError) {
         kind = LookupError;
+    } else if (ending_ || socket_.state() == QAbstractSocket::ClosingState) {
+        kind = DisconnectError;
     } else if (connecting_) {
         kind = ConnectError;
     } else if (error == QAbstractSocket::UnknownSocketError) {
@@ -134,6 +147,7 @@ void TdmClient::handle(const QString& message) {
             linkDatabases(e.connectionString);
             break;
         case protocol::ServerEvent::Disconnect:
+            ending_ = true;
             msg::information(boxParent(), QStringLiteral("服务器端已经中止您的使用！程序将退出！"));
             Q_EMIT disconnectRequested();
             break;

@@ -43,6 +43,7 @@ public:
     void shutDown();
     QTcpSocket& socket() { return socket_; }
     static QString socketErrorText(SocketErrorKind kind);  // empty: nothing shown
+    static QString linkLostText();
 
     // --- lists ---
     bool accountBooksOpen() const { return booksOpen_; }
@@ -75,6 +76,9 @@ Q_SIGNALS:
     void systemLinkChanged(bool ok);
     // The server ended this client's session ("Disconnect"), after the box.
     void disconnectRequested();
+    // The link to the server is gone (the server stopped or the network failed), after
+    // the box that says so. Nothing reconnects it: the run goes on without a server.
+    void linkLost();
     void socketError(tessor::client::TdmClient::SocketErrorKind kind);
 
 private:
@@ -92,6 +96,7 @@ private:
     QStringList pending_;
     bool processing_ = false;
     bool connecting_ = false;
+    bool ending_ = false;  // "Disconnect" received or our own close under way
 
     ResultTable books_;
     bool booksOpen_ = false;
