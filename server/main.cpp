@@ -13,6 +13,7 @@
 #include "server/session/tdmserver.h"
 #include "server/session/tfrmservermain.h"
 #include "widgets/msgbox.h"
+#include "widgets/translations.h"
 
 using namespace tessor;
 using namespace tessor::server;
@@ -25,8 +26,11 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<QCoreApplication> app =
         headless ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessorsrv"));
-    if (!headless) QApplication::setApplicationDisplayName(productTitle());
+    // The product title goes into the message boxes; as the display name Qt would
+    // append it to every window title.
+    msg::setTitle(productTitle());
     msg::enableAutoAnswerFromEnvironment();
+    ui::installChineseTranslations(*app);
 
     QCommandLineParser args;
     args.addHelpOption();
@@ -60,6 +64,8 @@ int main(int argc, char* argv[]) {
     TfrmServerMain window(core);
     new ServerMenus(core, window);  // owned by the window
     if (!core.startUp(&window)) return 1;
+    // stopped by the desktop or a service manager: the clients are told all the same
+    SignalStop stop(core);
     listening();
     window.show();
     return app->exec();

@@ -54,6 +54,12 @@ TfrmMain::TfrmMain(TdmClient& dm, QWidget* parent) : QMainWindow(parent), dm_(dm
         statusBar()->addWidget(l, i == 2 ? 1 : 0);
     }
     panels_[0]->setText(QStringLiteral(" 纺织服装企业管理系统"));
+    // Nothing reconnects a lost link: the clerk sees it here for the rest of the run.
+    linkPanel_ = new QLabel(this);
+    linkPanel_->setStyleSheet(QStringLiteral("color: #b00000"));
+    statusBar()->addPermanentWidget(linkPanel_);
+    connect(&dm_, &TdmClient::linkLost, this,
+            [this] { linkPanel_->setText(QStringLiteral(" 与服务端的连接已断开 ")); });
 
     login_ = new TfrmLogin(dm_, this);
     connect(&dm_, &TdmClient::disconnectRequested, this, &TfrmMain::endWithoutAsking);

@@ -42,6 +42,7 @@ public:
     QAction* logoutAction() const { return acLogout_; }
     QAction* quitAction() const { return acQuit_; }
     QLabel* statusPanel(int index) const { return panels_.value(index); }
+    QLabel* linkPanel() const { return linkPanel_; }
 
     // Shows the page of a module (one per class), creating it on first use.
     TfrmModuleControl* showModulePage(int moduleId);
@@ -89,6 +90,7 @@ private:
     QMenu* helpMenu_ = nullptr;
     QList<QAction*> mergedMenus_;
     QList<QLabel*> panels_;
+    QLabel* linkPanel_ = nullptr;
     bool closeWithoutAsking_ = false;
     bool finished_ = false;
 };

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void templateFunctionsMatchPages();
     void deletingGroupsAndUsersTakesTheirRows();
     void serverDisconnectAndMessage();
+    void serverGoesAway();
     void systemDatabaseMissing();
     void screenshots();
 
@@ -696,6 +697,22 @@ void TestClientShell::serverDisconnectAndMessage() {
     QVERIFY(!main_->isVisible());
     QVERIFY(main_->closesWithoutAsking());
     QCOMPARE(sdm.state()->rowCount(), 0);
+}
+
+void TestClientShell::serverGoesAway() {
+    server_ = std::make_unique<ServerProcess>(sys_->name());
+    QVERIFY2(server_->start(), qPrintable(server_->errors()));
+    QVERIFY(startClient(server_->port()));
+    QVERIFY(loginAs("XS01", "Secret1"));
+    main_->show();
+    QVERIFY(main_->linkPanel()->text().isEmpty());
+    msg::Script script;
+    // killed: no "Disconnect", the link just ends
+    server_->process().kill();
+    QVERIFY(QTest::qWaitFor([&] { return !script.shown().isEmpty(); }, 5000));
+    QCOMPARE(script.last(), TdmClient::linkLostText());
+    QCOMPARE(main_->linkPanel()->text().trimmed(), QStringLiteral("与服务端的连接已断开"));
+    QVERIFY(main_->isVisible());  // the clerk can still save and close what is open
 }
 
 void TestClientShell::systemDatabaseMissing() {
