@@ -227,7 +227,10 @@ void SessionServer::Network::readFrom(Conn* c) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n < 0 && errno == EINTR) continue;
         // a peer that goes away is no error to report: the connection simply leaves
-        if (n < 0 && errno != ECONNRESET) Q_EMIT owner_.socketError(ReceiveError);
+        if (n < 0 && errno != ECONNRESET) {
+            const bool linkFailed = errno == ETIMEDOUT || errno == EHOSTUNREACH || errno == ENETUNREACH;
+            Q_EMIT owner_.socketError(linkFailed ? ConnectError : ReceiveError);
+        }
         ended = true;
         break;
     }

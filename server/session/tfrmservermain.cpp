@@ -118,9 +118,14 @@ TfrmServerMain::TfrmServerMain(ServerCore& core, QWidget* parent) : QMainWindow(
     connect(&core_, &ServerCore::clientDeparted, this, &TfrmServerMain::applyDepartedClientRule);
     connect(&core_.sessions(), &SessionServer::socketError, this, [this](SessionServer::ErrorKind kind) {
         // Shown after the socket's handler has returned, so no handler is re-entered.
-        const QString text = kind == SessionServer::SendError
-                                 ? (sendDialogOpen_ ? QStringLiteral("发送消息失败!") : QString())
-                                 : QStringLiteral("接收消息失败!");
+        QString text;
+        switch (kind) {
+            case SessionServer::SendError:
+                if (sendDialogOpen_) text = QStringLiteral("发送消息失败!");
+                break;
+            case SessionServer::ReceiveError: text = QStringLiteral("接收消息失败!"); break;
+            case SessionServer::ConnectError: text = QStringLiteral("连接失败!"); break;
+        }
         if (!text.isEmpty()) QTimer::singleShot(0, this, [this, text] { msg::error(this, text); });
     });
 }
