@@ -60,32 +60,28 @@ void ServerCore::greet(const QString& ip, quint16 port, const QString& hostName)
 
 void ServerCore::handle(const QString& ip, quint16 port, const QString& message) {
     const ClientRequest r = protocol::parseClientMessage(message);
-    try {
-        switch (r.kind) {
-            case ClientRequest::Connect:  // answered and reported by greet()
-                break;
-            case ClientRequest::OpenAccount:
-                if (r.openAccountValid) dm_.setAccount(ip, port, r.accountBook, r.userName);
-                break;
-            case ClientRequest::Close:
-                dm_.removeClient(ip, port);
-                Q_EMIT clientDeparted();
-                break;
-            case ClientRequest::Message: {
-                const QStringList entries = protocol::receivedEntries(QDateTime::currentDateTime(), r.text);
-                received_ += entries;
-                if (headless_) {
-                    for (const QString& line : entries) printf("%s\n", qPrintable(line));
-                    fflush(stdout);
-                }
-                Q_EMIT receivedChanged();
-                break;
+    switch (r.kind) {
+        case ClientRequest::Connect:  // answered and reported by greet()
+            break;
+        case ClientRequest::OpenAccount:
+            if (r.openAccountValid) dm_.setAccount(ip, port, r.accountBook, r.userName);
+            break;
+        case ClientRequest::Close:
+            dm_.removeClient(ip, port);
+            Q_EMIT clientDeparted();
+            break;
+        case ClientRequest::Message: {
+            const QStringList entries = protocol::receivedEntries(QDateTime::currentDateTime(), r.text);
+            received_ += entries;
+            if (headless_) {
+                for (const QString& line : entries) printf("%s\n", qPrintable(line));
+                fflush(stdout);
             }
-            case ClientRequest::Unknown:
-                break;
+            Q_EMIT receivedChanged();
+            break;
         }
-    } catch (const DbError& e) {
-        qWarning("tState not changed for %s:%u: %s", qPrintable(ip), port, e.what());
+        case ClientRequest::Unknown:
+            break;
     }
 }
 
@@ -94,22 +90,14 @@ void ServerCore::disconnectRow(int row) {
     if (!r) return;
     const StateRow copy = *r;
     sessions_.sendAndClose(copy.ip, quint16(copy.port), protocol::disconnectMessage());
-    try {
-        dm_.removeRow(copy.id);
-    } catch (const DbError& e) {
-        qWarning("tState row %d not deleted: %s", copy.id, e.what());
-    }
+    dm_.removeRow(copy.id);
 }
 
 void ServerCore::disconnectAll() {
     const QList<StateRow> rows = dm_.state()->rows();
     for (const StateRow& r : rows) {
         sessions_.sendAndClose(r.ip, quint16(r.port), protocol::disconnectMessage());
-        try {
-            dm_.removeRow(r.id);
-        } catch (const DbError& e) {
-            qWarning("tState row %d not deleted: %s", r.id, e.what());
-        }
+        dm_.removeRow(r.id);
     }
     try {
         dm_.reloadState();
