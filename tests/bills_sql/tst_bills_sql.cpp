@@ -1,6 +1,8 @@
 // The database side of bills: numbering, the guards all bills share, counteraction,
-// sell orders (with a referring table plugged in as later bills will) and contracts.
+// postings on flag transitions, lines that execute other bills' lines, sell orders
+// (with a referring table plugged in as later bills will) and contracts.
 #include <QElapsedTimer>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -107,6 +109,19 @@ private Q_SLOTS:
     void workingOrders();
     void contractOrderFlag();
     void masterDataInUse();
+    void postingsFollowTransitions_data();
+    void postingsFollowTransitions();
+    void refusedPostingRollsBack_data();
+    void refusedPostingRollsBack();
+    void linesTakeWhatIsLeft_data();
+    void linesTakeWhatIsLeft();
+    void concurrentTakingWaitsForSourceLine_data();
+    void concurrentTakingWaitsForSourceLine();
+    void manyClientsNeverTakeMoreThanTheLine();
+    void sourceInUseByLines();
+    void registrationChecks_data();
+    void registrationChecks();
+
     void windowSql_data();
     void windowSql();
 
@@ -116,6 +131,13 @@ private:
     int newTestBill(bool confirm);
     int newContract(bool confirm);
     void setState(const QString& table, int id, State state);
+    int newSourceOrder(const QList<double>& qtys, Connection* conn = nullptr);
+    QList<int> orderLines(int order);
+    int newOut(const QList<QPair<int, double>>& lines, int kind = 0, Connection* conn = nullptr);
+    void setFlag(Connection& c, const QString& table, int id, const QString& action);
+    int counteractOut(Connection& c, int id);
+    QString doneOf(int order);
+    QString orderNo(int order);
     int count(const QString& sql, int id = 0) { return c().scalar(sql, {{"id", id}}).toInt(); }
 
     TestDatabase* db_ = nullptr;
@@ -168,6 +190,59 @@ void TestBillsSql::initTestCase() {
           fID integer generated always as identity primary key, fNO varchar(20),
           fSOID integer not null references tSellOrder (fID), fCancelFlag smallint not null default 0);
         select fn_bill_register_use('tSellOrder', 'tTestDelivery', 'fSOID', '销售出仓单', 'fCancelFlag = 0');
+    )");
+
+    // Postings and line sources: an order-like source bill (voided, finished) whose lines
+    // an executing bill (counteracted) takes from, each registered under a borrowed
+    // bill type; the executing table is shared by two bill types told apart by fKind.
+    // Posting z is declared before posting a; a refuses the transition named in
+    // tessor.test_refuse.
+    db_->run(R"(
+        create table tTestOrder (
+          fID integer primary key, fNO varchar(20) not null unique, fDate date, fMaker varchar(20),
+          fSubmitFlag smallint not null default 0, fSubmitDate date, fSubmitUser varchar(20),
+          fCancelFlag smallint not null default 0, fCancelDate date, fCancelUser varchar(20),
+          fFinishFlag smallint not null default 0, fFinishDate date, fFinishUser varchar(20));
+        create table tTestOrderSub (
+          fSubID integer generated always as identity primary key,
+          fID integer not null references tTestOrder (fID) on delete cascade,
+          fResID integer not null references tProduct (fID), fQty numeric(10,2),
+          fDoneQty numeric(10,2) not null default 0);
+        select fn_bill_register(4, 'tTestOrder', array['tTestOrderSub'], 'V', linefree => array['fDoneQty']);
+
+        create table tTestOut (
+          fID integer primary key, fNO varchar(20) not null unique, fDate date, fMaker varchar(20),
+          fKind smallint not null default 0,
+          fSubmitFlag smallint not null default 0, fSubmitDate date, fSubmitUser varchar(20),
+          fCancelFlag smallint not null default 0, fCancelDate date, fCancelUser varchar(20),
+          fCancelNO varchar(20), fBeCancel smallint not null default 0);
+        create table tTestOutSub (
+          fRowID integer generated always as identity primary key,
+          fID integer not null references tTestOut (fID) on delete cascade,
+          fOrderSubID integer references tTestOrderSub (fSubID), fQty numeric(10,2));
+        select fn_bill_register(5, 'tTestOut', array['tTestOutSub'], 'C', typewhere => 'fKind = 0');
+        select fn_bill_register(6, 'tTestOut', array['tTestOutSub'], 'C', typewhere => 'fKind = 1');
+        select fn_bill_register_line_source('tTestOutSub', 'fOrderSubID', 'tTestOrderSub',
+                                            donecolumn => 'fDoneQty', limitcolumn => 'fQty', caption => '测试出仓单');
+
+        create table tTestPostLog (
+          fSeq integer generated always as identity primary key, fPosting text, fBillType integer,
+          fBillID integer, fTransition text);
+        create function fn_test_post_z(billtype integer, id integer, transition text) returns void
+          language sql as $$
+            insert into tTestPostLog (fPosting, fBillType, fBillID, fTransition) values ('z', billtype, id, transition) $$;
+        create function fn_test_post_a(billtype integer, id integer, transition text) returns void
+          language plpgsql as $$
+          begin
+            insert into tTestPostLog (fPosting, fBillType, fBillID, fTransition) values ('a', billtype, id, transition);
+            if transition = current_setting('tessor.test_refuse', true) then
+              raise exception '过账失败：%', transition;
+            end if;
+          end $$;
+        select fn_bill_register_posting('tTestOut', 'fn_test_post_z');
+        select fn_bill_register_posting('tTestOut', 'fn_test_post_a');
+        select fn_bill_register_posting('tTestOut', 'fn_test_post_z');  -- again: keeps its place
+        select fn_bill_register_posting('tTestOrder', 'fn_test_post_z');
     )");
 }
 
@@ -756,6 +831,380 @@ void TestBillsSql::masterDataInUse() {
     QVERIFY2(used.match(customer).hasMatch(), qPrintable(customer));
     const QString product = errorOf([&] { c().exec("delete from tProduct where fCode = 'P001'"); });
     QVERIFY2(used.match(product).hasMatch(), qPrintable(product));
+}
+
+// ---------------------------------------------------------------------------------
+// Postings and line sources, on the fixture bills tTestOrder and tTestOut
+
+int TestBillsSql::newSourceOrder(const QList<double>& qtys, Connection* conn) {
+    Connection& c = conn ? *conn : this->c();
+    const int id = inNumber(c, 4);
+    c.exec("insert into tTestOrder (fID, fNO, fDate, fMaker) values (:id, :no, current_date, '制单人')",
+           {{"id", id}, {"no", outNumber(c, 4)}});
+    for (int i = 0; i < qtys.size(); ++i)
+        c.exec("insert into tTestOrderSub (fID, fResID, fQty) values (:id, :p, :q)",
+               {{"id", id}, {"p", i == 0 ? product_ : product2_}, {"q", qtys[i]}});
+    c.exec("update tTestOrder set fSubmitFlag = 1, fSubmitDate = current_date, fSubmitUser = '审核人' where fID = :id",
+           {{"id", id}});
+    return id;
+}
+
+QList<int> TestBillsSql::orderLines(int order) {
+    QList<int> lines;
+    QSqlQuery q = c().exec("select fSubID from tTestOrderSub where fID = :id order by fSubID", {{"id", order}});
+    while (q.next()) lines << q.value(0).toInt();
+    return lines;
+}
+
+// A saved, unconfirmed bill with lines (source line, quantity); source line 0: none.
+int TestBillsSql::newOut(const QList<QPair<int, double>>& lines, int kind, Connection* conn) {
+    Connection& c = conn ? *conn : this->c();
+    const int type = kind == 0 ? 5 : 6;
+    const int id = inNumber(c, type);
+    c.exec("insert into tTestOut (fID, fNO, fDate, fMaker, fKind) values (:id, :no, current_date, '制单人', :k)",
+           {{"id", id}, {"no", outNumber(c, type)}, {"k", kind}});
+    for (const auto& [source, qty] : lines)
+        c.exec("insert into tTestOutSub (fID, fOrderSubID, fQty) values (:id, :s, :q)",
+               {{"id", id}, {"s", source ? QVariant(source) : QVariant(QMetaType(QMetaType::Int))}, {"q", qty}});
+    return id;
+}
+
+// The updates the bill windows post.
+void TestBillsSql::setFlag(Connection& c, const QString& table, int id, const QString& action) {
+    static const QMap<QString, QString> sets{
+        {"confirm", "fSubmitFlag = 1, fSubmitDate = current_date, fSubmitUser = '审核人'"},
+        {"unconfirm", "fSubmitFlag = 0, fSubmitDate = current_date, fSubmitUser = '弃审人'"},
+        {"void", "fCancelFlag = 1, fCancelDate = current_date, fCancelUser = '作废人'"},
+        {"finish", "fFinishFlag = 1, fFinishDate = current_date, fFinishUser = '结单人'"},
+        {"edit", "fMaker = '改单人'"},
+    };
+    QVERIFY2(sets.contains(action), qPrintable(action));
+    c.exec("update " + table + " set " + sets[action] + " where fID = :id", {{"id", id}});
+}
+
+// As the counteract action does it: the procedure, then the window's own stamps.
+int TestBillsSql::counteractOut(Connection& c, int id) {
+    const int type = c.scalar("select fn_bill_type_of('tTestOut', :id)", {{"id", id}}).toInt();
+    const Reversal r = counteract(c, type, id);
+    c.exec("update tTestOut set fCancelFlag = 1, fCancelDate = current_date, fCancelUser = '冲销人', fCancelNO = :no, "
+           "fBeCancel = 1 where fID = :id",
+           {{"no", r.no}, {"id", id}});
+    return r.id;
+}
+
+// Done quantities of the order's lines, "first/second".
+QString TestBillsSql::doneOf(int order) {
+    return c().scalar("select string_agg(trim_scale(fDoneQty)::text, '/' order by fSubID) from tTestOrderSub "
+                      "where fID = :id",
+                      {{"id", order}})
+        .toString();
+}
+
+QString TestBillsSql::orderNo(int order) {
+    return c().scalar("select fNO from tTestOrder where fID = :id", {{"id", order}}).toString();
+}
+
+void TestBillsSql::postingsFollowTransitions_data() {
+    QTest::addColumn<QString>("bill");
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("log");  // bill.posting+type:transition in the order run; rev is the reversing bill
+
+    QTest::newRow("confirm") << "out" << QStringList{"confirm"} << "orig.z5:confirm orig.a5:confirm";
+    QTest::newRow("unconfirm") << "out" << QStringList{"confirm", "unconfirm"}
+                               << "orig.z5:confirm orig.a5:confirm orig.z5:unconfirm orig.a5:unconfirm";
+    QTest::newRow("edits and posting the flag again are no transitions")
+        << "out" << QStringList{"edit", "confirm", "confirm"} << "orig.z5:confirm orig.a5:confirm";
+    QTest::newRow("counteract") << "out" << QStringList{"confirm", "counteract"}
+                                << "orig.z5:confirm orig.a5:confirm "
+                                   "rev.z5:confirm rev.a5:confirm rev.z5:counteract rev.a5:counteract "
+                                   "orig.z5:counteract orig.a5:counteract";
+    QTest::newRow("the other bill type of a shared master") << "out6" << QStringList{"confirm", "counteract"}
+                                                            << "orig.z6:confirm orig.a6:confirm "
+                                                               "rev.z6:confirm rev.a6:confirm rev.z6:counteract "
+                                                               "rev.a6:counteract orig.z6:counteract orig.a6:counteract";
+    QTest::newRow("void") << "order" << QStringList{"void"} << "orig.z4:confirm orig.z4:void";
+    QTest::newRow("finish") << "order" << QStringList{"unconfirm", "confirm", "finish"}
+                            << "orig.z4:confirm orig.z4:unconfirm orig.z4:confirm orig.z4:finish";
+}
+
+void TestBillsSql::postingsFollowTransitions() {
+    QFETCH(QString, bill);
+    QFETCH(QStringList, actions);
+    QFETCH(QString, log);
+    Connection& c = this->c();
+    const bool order = bill == "order";
+    const int first = c.scalar("select coalesce(max(fSeq), 0) from tTestPostLog").toInt();
+    const int id = order ? newSourceOrder({5}) : newOut({{0, 3}}, bill == "out6" ? 1 : 0);
+    int rev = 0;
+    for (const QString& action : actions) {
+        if (action == "counteract")
+            rev = counteractOut(c, id);
+        else
+            setFlag(c, order ? "tTestOrder" : "tTestOut", id, action);
+    }
+    QStringList got;
+    QSqlQuery q = c.exec("select fBillID, fPosting, fBillType, fTransition from tTestPostLog where fSeq > :s order by fSeq",
+                         {{"s", first}});
+    while (q.next()) {
+        const int billId = q.value(0).toInt();
+        const QString who = billId == id ? "orig" : billId == rev ? "rev" : QString::number(billId);
+        got << QStringLiteral("%1.%2%3:%4").arg(who, q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    }
+    QCOMPARE(got.join(' '), log);
+}
+
+void TestBillsSql::refusedPostingRollsBack_data() {
+    QTest::addColumn<QString>("transition");
+    QTest::addColumn<bool>("inTransaction");
+    QTest::newRow("confirm") << "confirm" << false;
+    QTest::newRow("confirm, in the client's open transaction") << "confirm" << true;
+    QTest::newRow("unconfirm") << "unconfirm" << false;
+    QTest::newRow("counteract") << "counteract" << false;
+    QTest::newRow("counteract, in the client's open transaction") << "counteract" << true;
+}
+
+void TestBillsSql::refusedPostingRollsBack() {
+    // The last posting refuses: the flag, what the line sources took and what the
+    // earlier postings wrote all stay as they were.
+    QFETCH(QString, transition);
+    QFETCH(bool, inTransaction);
+    Connection& c = this->c();
+    const int order = newSourceOrder({10});
+    const int line = orderLines(order).first();
+    const int out = newOut({{line, 4}});
+    if (transition != "confirm") setFlag(c, "tTestOut", out, "confirm");
+    auto snapshot = [&] {
+        return c
+            .scalar("select (select string_agg(fSubmitFlag || ',' || fCancelFlag || ',' || coalesce(fCancelNO, '-'), ';' "
+                    "order by fID) from tTestOut) || ' done ' || (select fDoneQty from tTestOrderSub where fSubID = :l) "
+                    "|| ' log ' || (select count(*) from tTestPostLog)",
+                    {{"l", line}})
+            .toString();
+    };
+    const QString before = snapshot();
+
+    c.exec("select set_config('tessor.test_refuse', :t, false)", {{"t", transition}});
+    if (inTransaction) c.begin();
+    const QString error = errorOf([&] {
+        if (transition == "counteract")
+            counteract(c, 5, out);
+        else
+            setFlag(c, "tTestOut", out, transition);
+    });
+    if (inTransaction) {
+        QVERIFY(c.inTransaction());
+        QCOMPARE(snapshot(), before);
+        c.commit();
+    }
+    c.exec("select set_config('tessor.test_refuse', '', false)");
+    QCOMPARE(error, "过账失败：" + transition);
+    QCOMPARE(snapshot(), before);
+}
+
+void TestBillsSql::linesTakeWhatIsLeft_data() {
+    QTest::addColumn<QString>("source");   // open, finished, or without a limit
+    QTest::addColumn<double>("taken");     // by an earlier bill from the first order line (10; the second has 3)
+    QTest::addColumn<QStringList>("lines");  // A:qty on the first order line, B: the second, free: none
+    QTest::addColumn<QString>("error");    // %1: the order's number
+    QTest::addColumn<QString>("done");
+
+    QTest::newRow("less than what is left") << "open" << 0.0 << QStringList{"A:6"} << "" << "6/0";
+    QTest::newRow("exactly what is left") << "open" << 4.0 << QStringList{"A:6"} << "" << "10/0";
+    QTest::newRow("beyond what is left") << "open" << 4.0 << QStringList{"A:7"}
+                                         << "产品“P001”的数量 7 超过了采购订单 %1 剩余的数量 6！" << "4/0";
+    QTest::newRow("a hundredth beyond") << "open" << 3.5 << QStringList{"A:6.51"}
+                                        << "产品“P001”的数量 6.51 超过了采购订单 %1 剩余的数量 6.5！" << "3.5/0";
+    QTest::newRow("two lines of one source line, exactly") << "open" << 0.0 << QStringList{"A:4", "A:6"} << ""
+                                                           << "10/0";
+    QTest::newRow("two lines of one source line, beyond together")
+        << "open" << 0.0 << QStringList{"A:4", "A:6.5"} << "产品“P001”的数量 10.5 超过了采购订单 %1 剩余的数量 10！"
+        << "0/0";
+    QTest::newRow("second source line beyond: the first takes nothing")
+        << "open" << 0.0 << QStringList{"A:5", "B:4"} << "产品“P002”的数量 4 超过了采购订单 %1 剩余的数量 3！" << "0/0";
+    QTest::newRow("lines without a source are not counted") << "open" << 0.0 << QStringList{"A:10", "free:50"} << ""
+                                                            << "10/0";
+    QTest::newRow("giving back more than was taken")
+        << "open" << 2.0 << QStringList{"A:-3"} << "产品“P001”退回的数量 3 超过了采购订单 %1 已执行的数量 2！" << "2/0";
+    QTest::newRow("finished source bill") << "finished" << 2.0 << QStringList{"A:1"}
+                                          << "采购订单 %1 未审核、已作废或已结单！" << "2/0";
+    QTest::newRow("no limit declared") << "no limit" << 4.0 << QStringList{"A:20", "B:5"} << "" << "24/5";
+}
+
+void TestBillsSql::linesTakeWhatIsLeft() {
+    QFETCH(QString, source);
+    QFETCH(double, taken);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, error);
+    QFETCH(QString, done);
+    Connection& c = this->c();
+    const int order = newSourceOrder({10, 3});
+    const QList<int> keys = orderLines(order);
+    if (taken != 0) setFlag(c, "tTestOut", newOut({{keys[0], taken}}), "confirm");
+    if (source == "finished") setFlag(c, "tTestOrder", order, "finish");
+    if (source == "no limit")
+        c.exec("select fn_bill_register_line_source('tTestOutSub', 'fOrderSubID', 'tTestOrderSub', 'fDoneQty', null, "
+               "'测试出仓单')");
+    QList<QPair<int, double>> outLines;
+    for (const QString& l : lines) {
+        const QString which = l.section(':', 0, 0);
+        outLines << qMakePair(which == "A" ? keys[0] : which == "B" ? keys[1] : 0, l.section(':', 1).toDouble());
+    }
+    const int out = newOut(outLines);
+    const QString got = errorOf([&] { setFlag(c, "tTestOut", out, "confirm"); });
+    if (source == "no limit")
+        c.exec("select fn_bill_register_line_source('tTestOutSub', 'fOrderSubID', 'tTestOrderSub', 'fDoneQty', 'fQty', "
+               "'测试出仓单')");
+    QCOMPARE(got, error.isEmpty() ? error : error.arg(orderNo(order)));
+    QCOMPARE(doneOf(order), done);
+    QCOMPARE(count("select fSubmitFlag from tTestOut where fID = :id", out), error.isEmpty() ? 1 : 0);
+}
+
+void TestBillsSql::concurrentTakingWaitsForSourceLine_data() {
+    QTest::addColumn<bool>("firstCommits");
+    QTest::addColumn<double>("secondTakes");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("done");
+    QTest::newRow("the first commits: the second sees what it took")
+        << true << 6.0 << "产品“P001”的数量 6 超过了采购订单 %1 剩余的数量 4！" << "6";
+    QTest::newRow("the first commits: the second takes the rest") << true << 4.0 << "" << "10";
+    QTest::newRow("the first rolls back: the second takes it all") << false << 10.0 << "" << "10";
+}
+
+void TestBillsSql::concurrentTakingWaitsForSourceLine() {
+    // Two clients confirm bills on one order line at once: the second waits for the
+    // first's row lock on the line, then checks against what the first left.
+    QFETCH(bool, firstCommits);
+    QFETCH(double, secondTakes);
+    QFETCH(QString, error);
+    QFETCH(QString, done);
+    const int order = newSourceOrder({10});
+    const int line = orderLines(order).first();
+    const int firstBill = newOut({{line, 6}});
+    const int secondBill = newOut({{line, secondTakes}});
+
+    auto first = connectTo(db_->name());
+    first->begin();
+    setFlag(*first, "tTestOut", firstBill, "confirm");
+    QString secondError;
+    std::thread second([&] {
+        try {
+            auto conn = connectTo(db_->name());
+            secondError = errorOf([&] { setFlag(*conn, "tTestOut", secondBill, "confirm"); });
+        } catch (const DbError& e) {
+            secondError = QStringLiteral("connect: ") + e.message();
+        }
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (count("select count(*) from pg_stat_activity where datname = current_database() and wait_event_type = 'Lock'") <
+               1 &&
+           waited.elapsed() < 10000)
+        QThread::msleep(20);
+    const bool sawWait = waited.elapsed() < 10000;
+    if (firstCommits)
+        first->commit();
+    else
+        first->rollback();
+    second.join();
+    QVERIFY2(sawWait, "the second confirmation never waited for the first");
+    QCOMPARE(secondError, error.isEmpty() ? error : error.arg(orderNo(order)));
+    QCOMPARE(doneOf(order), done);
+    QCOMPARE(count("select fSubmitFlag from tTestOut where fID = :id", firstBill), int(firstCommits));
+    QCOMPARE(count("select fSubmitFlag from tTestOut where fID = :id", secondBill), int(error.isEmpty()));
+}
+
+void TestBillsSql::manyClientsNeverTakeMoreThanTheLine() {
+    // Eight clients each confirm a bill taking 1 of a line of 5 at the same moment.
+    const int order = newSourceOrder({5});
+    const int line = orderLines(order).first();
+    const int clients = 8;
+    QList<int> bills;
+    for (int i = 0; i < clients; ++i) bills << newOut({{line, 1}});
+    std::vector<QString> errors(clients);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < clients; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                auto conn = connectTo(db_->name());
+                ++ready;
+                while (ready.load() < clients) std::this_thread::yield();
+                errors[size_t(t)] = errorOf([&] { setFlag(*conn, "tTestOut", bills[t], "confirm"); });
+            } catch (const DbError& e) {
+                errors[size_t(t)] = QStringLiteral("connect: ") + e.message();
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    int refused = 0;
+    for (const QString& e : errors) {
+        if (e.isEmpty()) continue;
+        ++refused;
+        QCOMPARE(e, QStringLiteral("产品“P001”的数量 1 超过了采购订单 %1 剩余的数量 0！").arg(orderNo(order)));
+    }
+    QCOMPARE(refused, clients - 5);
+    QCOMPARE(doneOf(order), QStringLiteral("5"));
+}
+
+void TestBillsSql::sourceInUseByLines() {
+    Connection& c = this->c();
+    const int order = newSourceOrder({10});
+    const int line = orderLines(order).first();
+    const int out = newOut({{line, 4}});
+    const QString outNo = c.scalar("select fNO from tTestOut where fID = :id", {{"id", out}}).toString();
+
+    // an unconfirmed bill on its lines already holds the order, as bills naming it do
+    QCOMPARE(errorOf([&] { setFlag(c, "tTestOrder", order, "unconfirm"); }),
+             QStringLiteral("该单据已被测试出仓单 %1使用，不能弃审！").arg(outNo));
+    QCOMPARE(errorOf([&] { setFlag(c, "tTestOrder", order, "void"); }),
+             QStringLiteral("该单据已被测试出仓单 %1使用，不能作废！").arg(outNo));
+
+    // counteracting gives back what it took, also from an order finished meanwhile
+    setFlag(c, "tTestOut", out, "confirm");
+    QCOMPARE(doneOf(order), QStringLiteral("4"));
+    setFlag(c, "tTestOrder", order, "finish");
+    const int rev = counteractOut(c, out);
+    QCOMPARE(doneOf(order), QStringLiteral("0"));
+    QCOMPARE(count("select count(*) from tTestOutSub where fID = :id and fOrderSubID is not null", rev), 1);
+
+    // a counteracted pair no longer holds its order, but the order cannot go while they exist
+    const int second = newSourceOrder({10});
+    const int secondLine = orderLines(second).first();
+    const int secondOut = newOut({{secondLine, 3}});
+    setFlag(c, "tTestOut", secondOut, "confirm");
+    counteractOut(c, secondOut);
+    setFlag(c, "tTestOrder", second, "unconfirm");
+    QCOMPARE(errorOf([&] { c.exec("delete from tTestOrder where fID = :id", {{"id", second}}); }),
+             QStringLiteral("该单据已被测试出仓单 %1使用，不能删除！")
+                 .arg(c.scalar("select fNO from tTestOut where fID = :id", {{"id", secondOut}}).toString()));
+}
+
+void TestBillsSql::registrationChecks_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("done column the database does not keep")
+        << "select fn_bill_register_line_source('tTestOutSub', 'fOrderSubID', 'tTestOrderSub', 'fQty', null, 'x')"
+        << "column ttestordersub.fqty must be among the linefree columns of ttestorder";
+    QTest::newRow("no foreign key to the source line")
+        << "select fn_bill_register_line_source('tTestBillSub', 'fResID', 'tTestOrderSub', 'fDoneQty', 'fQty', 'x')"
+        << "line table ttestbillsub needs a foreign key from fresid to ttestordersub";
+    QTest::newRow("quantity the reversing bill keeps")
+        << "select fn_bill_register_line_source('tTestOutSub', 'fOrderSubID', 'tTestOrderSub', 'fDoneQty', 'fQty', "
+           "'x', qtycolumn => 'fOrderSubID')"
+        << "the reversing bills of ttestout must negate fordersubid";
+    QTest::newRow("line table of no bill")
+        << "select fn_bill_register_line_source('tTestPostLog', 'fBillID', 'tTestOrderSub', 'fDoneQty', 'fQty', 'x')"
+        << "line table ttestpostlog is not registered with its bill";
+    QTest::newRow("posting of another shape") << "select fn_bill_register_posting('tTestOut', 'fn_test_reverse')"
+                                              << "no function fn_test_reverse(integer, integer, text)";
+    QTest::newRow("posting of no bill table") << "select fn_bill_register_posting('tTestPostLog', 'fn_test_post_a')"
+                                              << "bill table tTestPostLog is not registered";
+}
+
+void TestBillsSql::registrationChecks() {
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    QCOMPARE(errorOf([&] { c().exec(sql); }), error);
 }
 
 // ---------------------------------------------------------------------------------
