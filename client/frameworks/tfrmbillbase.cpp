@@ -63,7 +63,7 @@ TfrmBillBase::TfrmBillBase(QWidget* owner, const QString& actionName, int module
     : TfrmBase(owner, actionName, moduleId),
       QMaster(&TdmClient::instance()->account()),
       QDetail(&TdmClient::instance()->account()),
-      QProducts(&TdmClient::instance()->account()),
+      QProducts(Lookup::Products, &TdmClient::instance()->account()),
       decl_(decl),
       variant_(variant) {
     setWindowTitle(QStringLiteral("所有单据管理的基类"));
@@ -75,7 +75,7 @@ TfrmBillBase::TfrmBillBase(QWidget* owner, const QString& actionName, int module
     QDetail.setUpdateTable(decl.lineTable, {decl.lineKey});
     QDetail.setCachedUpdates(true);
     QDetail.setMaster(&QMaster);
-    QProducts.setSql(QStringLiteral("select fID,fCode,fName,fSpec,fColor,fUnitsName from vProduct order by fCode"));
+    watchLookup(QProducts);
 
     // the rows each variant opens on
     const QString finish = decl.finishes ? QStringLiteral(" and fFinishFlag=0") : QString();
@@ -394,15 +394,7 @@ void TfrmBillBase::setLineColumns(const QList<ui::Column>& columns) {
     wwDGDetail->setColumns(columns);
     for (const ui::Column& c : columns) {
         if (c.field.compare(QLatin1String("sCode"), Qt::CaseInsensitive) != 0) continue;
-        ui::LookupSpec desc;
-        desc.list = &QProducts;
-        desc.listKey = QStringLiteral("fID");
-        desc.displayField = QStringLiteral("fCode");
-        desc.columns = {{QStringLiteral("fCode"), QStringLiteral("代码"), 90},
-                        {QStringLiteral("fName"), QStringLiteral("名称"), 120},
-                        {QStringLiteral("fColor"), QStringLiteral("颜色"), 60},
-                        {QStringLiteral("fSpec"), QStringLiteral("规格"), 80}};
-        wwDGDetail->setLookup(c.field, QStringLiteral("fResID"), desc);
+        wwDGDetail->setLookup(c.field, QStringLiteral("fResID"), QProducts.spec());
     }
 }
 
@@ -430,6 +422,7 @@ void TfrmBillBase::start() {
         msg::error(this, QStringLiteral("连接数据表失败!\r\n") + e.message());
     }
     started_ = true;
+    LookupList::refreshOnActivate(this, lookups_);
     refresh();
 }
 
@@ -706,6 +699,7 @@ void TfrmBillBase::pickProduct() {
     const int id = pick(Picker::Product, this);
     if (id <= 0) return;
     ui::guarded(this, [&] {
+        QProducts.ensureKey(id);  // a product made since the list was read
         if (QDetail.isEmpty())
             QDetail.append();
         else if (!QDetail.isEditing())

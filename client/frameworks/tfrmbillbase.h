@@ -12,6 +12,7 @@
 
 #include "client/frameworks/tfrmimportbase.h"
 #include "client/frameworks/tfrmlookupbase.h"
+#include "client/lookups/lookups.h"
 #include "client/shell/tfrmbase.h"
 #include "dataset/recordset.h"
 #include "widgets/recordsetmodel.h"
@@ -89,7 +90,7 @@ public:
     // --- record sets ------------------------------------------------------------------
     data::RecordSet QMaster;    // the bills the window shows (cached: written by save())
     data::RecordSet QDetail;    // the lines of the current bill (cached batch)
-    data::RecordSet QProducts;  // the product list behind the lines' lookups
+    LookupList QProducts;       // the product list behind the lines' lookups
 
     // --- state ----------------------------------------------------------------------------
     bool CanInsert = false, CanEdit = false, CanDelete = false, CanPrint = false, CanConfirm = false,
@@ -155,6 +156,9 @@ protected:
     virtual void updateActions();
     // The bill's own lookup lists (customers, storages…), opened before the master.
     virtual void openLists() {}
+    // A list of the window's own that is read again, when stale, as the window becomes
+    // active (the product list is one already).
+    void watchLookup(LookupList& list) { lookups_.append(&list); }
     // Defaults of a new bill, after fID, fMaker and fDate are set.
     virtual void newBillDefaults() {}
     // Checks run before a save writes anything; throw DataError with the bill's text.
@@ -211,6 +215,7 @@ private:
     TfrmLookupBase* searchDialog_ = nullptr;
     QPointer<TfrmImportBase> importWindow_;
     QHash<QString, QAction*> actions_;
+    QList<LookupList*> lookups_;
     QGridLayout* header_ = nullptr;
     QList<QPair<QLabel*, QLabel*>> signSubmit_, signCancel_;
     bool failed_ = false;

@@ -21,14 +21,13 @@ TfrmImportBase::TfrmImportBase(TfrmBillBase* target, const ImportDecl& decl)
     : TfrmBase(target),
       QMaster(&TdmClient::instance()->account()),
       QDetail(&TdmClient::instance()->account()),
-      QProducts(&TdmClient::instance()->account()),
+      QProducts(Lookup::Products, &TdmClient::instance()->account()),
       target_(target),
       decl_(decl) {
     setWindowTitle(decl.caption.isEmpty() ? QStringLiteral("单据引入窗体的基类") : decl.caption);
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose, false);  // kept by its target between uses
 
-    QProducts.setSql(decl.productsSql);
     QMaster.setSql(decl.masterSql);
     QDetail.setSql(decl.detailSql);
     QDetail.setMaster(&QMaster);
@@ -110,7 +109,7 @@ void TfrmImportBase::updateActions() {
 }
 
 void TfrmImportBase::reopen() {
-    QProducts.requery();
+    QProducts.refresh();
     QMaster.requery();
     QMaster.first();
     updateActions();

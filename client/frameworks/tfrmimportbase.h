@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "client/lookups/lookups.h"
 #include "client/shell/tfrmbase.h"
 #include "dataset/recordset.h"
 #include "widgets/recordsetmodel.h"
@@ -27,7 +28,6 @@ struct ImportDecl {
     QList<ui::Column> masterColumns;
     QString detailSql;  // their lines, with the parameter :fID
     QList<ui::Column> detailColumns;
-    QString productsSql = QStringLiteral("select fID,fCode,fName,fSpec,fColor,fUnitsName from tProduct");
     QString priceField = QStringLiteral("fUnitPrice");  // rSumPrice = fQty × price; empty: none
     QList<QPair<QString, QString>> header;  // source header field → target header field
     QList<QPair<QString, QString>> lines;   // source line field → target line field
@@ -45,7 +45,8 @@ public:
     TfrmImportBase(TfrmBillBase* target, const ImportDecl& decl);
     ~TfrmImportBase() override;
 
-    data::RecordSet QMaster, QDetail, QProducts;
+    data::RecordSet QMaster, QDetail;
+    LookupList QProducts;  // the product texts of the source lines
     QToolBar* ToolBar1;
     QAction *acFirst, *acPrior, *acNext, *acLast, *acImport, *acExit;
     ui::DataGrid* wwDGMaster;

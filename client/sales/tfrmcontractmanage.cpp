@@ -44,8 +44,7 @@ SearchDecl TfrmContractManage::searchDecl() {
     return {QStringLiteral("合同查询"),
             {SearchField::number(QStringLiteral("合 同 号："), QStringLiteral("fNO")),
              SearchField::list(QStringLiteral("客户编码："), QStringLiteral("fCustomerID"),
-                               QStringLiteral("select fID, fCode, fName from tCustomer order by fCode"),
-                               QStringLiteral("fCode"),
+                               lookupDecl(Lookup::Customers).sql(), QStringLiteral("fCode"),
                                {{QStringLiteral("fCode"), QStringLiteral("编号"), 70},
                                 {QStringLiteral("fName"), QStringLiteral("名称"), 130}}),
              SearchField::dates(QStringLiteral("签订日期："), QStringLiteral("fDate")),
@@ -55,7 +54,8 @@ SearchDecl TfrmContractManage::searchDecl() {
 }
 
 TfrmContractManage::TfrmContractManage(QWidget* owner, const QString& actionName, int moduleId, BillVariant variant)
-    : TfrmBillBase(owner, actionName, moduleId, billDecl(), variant), QCustomer(&connection()) {
+    : TfrmBillBase(owner, actionName, moduleId, billDecl(), variant),
+      QCustomer(Lookup::Customers, &connection()) {
     setBillCaption(variant == BillVariant::Query ? QStringLiteral("合同查询") : QStringLiteral("合同维护"),
                    QStringLiteral("合 同 书"));
     lblNo->setText(QStringLiteral("合同编号："));
@@ -66,8 +66,7 @@ TfrmContractManage::TfrmContractManage(QWidget* owner, const QString& actionName
     require(QStringLiteral("fDeliveryDate"), QStringLiteral("请指定交货期限！"));
     pnlBottom->hide();
 
-    QCustomer.setSql(QStringLiteral("select fID,fCode,coalesce(fFullName,fName) as fName,fAddress,fTel,fFax "
-                                    "from tCustomer order by fCode"));
+    watchLookup(QCustomer);
     QMaster.field(QStringLiteral("fCustomerID")).type(FieldType::Integer).label(QStringLiteral("客户"));
     QMaster.field(QStringLiteral("fDate")).label(QStringLiteral("签订时间"));
     QMaster.field(QStringLiteral("fDeliveryDate")).type(FieldType::Date).label(QStringLiteral("交货期限"))
@@ -76,7 +75,7 @@ TfrmContractManage::TfrmContractManage(QWidget* owner, const QString& actionName
         .format(QStringLiteral("0.00"));
     QMaster.field(QStringLiteral("fOrderFlag")).dbMaintained();
     const QString customer[][2] = {{QStringLiteral("sCustomerCode"), QStringLiteral("fCode")},
-                                   {QStringLiteral("sCustomerName"), QStringLiteral("fName")},
+                                   {QStringLiteral("sCustomerName"), QStringLiteral("fFullName")},
                                    {QStringLiteral("faddress"), QStringLiteral("fAddress")},
                                    {QStringLiteral("ftel"), QStringLiteral("fTel")},
                                    {QStringLiteral("fFax"), QStringLiteral("fFax")}};
@@ -118,11 +117,9 @@ TfrmContractManage::TfrmContractManage(QWidget* owner, const QString& actionName
     auto* main = new QWidget;
     QGridLayout* g = form(main);
     customerCombo = new ui::LookupCombo(main);
-    ui::LookupSpec customers;
-    customers.list = &QCustomer;
-    customers.displayField = QStringLiteral("fCode");
+    ui::LookupSpec customers = QCustomer.spec();
     customers.columns = {{QStringLiteral("fCode"), QStringLiteral("编号"), 70},
-                         {QStringLiteral("fName"), QStringLiteral("名称"), 160}};
+                         {QStringLiteral("fFullName"), QStringLiteral("名称"), 160}};  // the full name serves
     customerCombo->setLookup(customers);
     links->link(customerCombo, QStringLiteral("fCustomerID"));
     connect(customerCombo, &ui::LookupCombo::doubleClicked, this, &TfrmContractManage::pickCustomer);
@@ -202,7 +199,10 @@ void TfrmContractManage::pickCustomer() {
     if (!QMaster.isEditing()) return;
     const int id = pick(Picker::Customer, this);
     if (id <= 0) return;
-    ui::guarded(this, [&] { QMaster.setValue(QStringLiteral("fCustomerID"), id); });
+    ui::guarded(this, [&] {
+        QCustomer.ensureKey(id);  // a customer made since the list was read
+        QMaster.setValue(QStringLiteral("fCustomerID"), id);
+    });
 }
 
 std::vector<std::unique_ptr<report::Report>> TfrmContractManage::reports() {

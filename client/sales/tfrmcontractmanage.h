@@ -19,7 +19,7 @@ public:
     TfrmContractManage(QWidget* owner, const QString& actionName, int moduleId,
                        BillVariant variant = BillVariant::Entry);
 
-    data::RecordSet QCustomer;
+    LookupList QCustomer;
     ui::LookupCombo* customerCombo;
     QTabWidget* pages;
 

@@ -54,8 +54,7 @@ SearchDecl TfrmSellOrder::searchDecl() {
                                QStringLiteral("select fID, fNO from tContract order by fNO"), QStringLiteral("fNO"),
                                {{QStringLiteral("fNO"), QStringLiteral("合同号"), 150}}),
              SearchField::list(QStringLiteral("客户编码："), QStringLiteral("fCustomerID"),
-                               QStringLiteral("select fID, fCode, fName from tCustomer order by fCode"),
-                               QStringLiteral("fCode"),
+                               lookupDecl(Lookup::Customers).sql(), QStringLiteral("fCode"),
                                {{QStringLiteral("fCode"), QStringLiteral("编号"), 70},
                                 {QStringLiteral("fName"), QStringLiteral("名称"), 130}}),
              SearchField::dates(QStringLiteral("交货日期："), QStringLiteral("fShipDate")),
@@ -67,16 +66,16 @@ SearchDecl TfrmSellOrder::searchDecl() {
 
 TfrmSellOrder::TfrmSellOrder(QWidget* owner, const QString& actionName, int moduleId, BillVariant variant)
     : TfrmBillBase(owner, actionName, moduleId, billDecl(), variant),
-      QCustomer(&connection()),
-      QSeller(&connection()) {
+      QCustomer(Lookup::Customers, &connection()),
+      QSeller(Lookup::Sellers, &connection()) {
     setBillCaption(windowCaption(variant), QStringLiteral("销售订单"));
     setSearch(searchDecl());
     require(QStringLiteral("fCustomerID"), QStringLiteral("请指定客户！"));
     require(QStringLiteral("fShipDate"), QStringLiteral("请指定交货日期！"));
 
     // header
-    QCustomer.setSql(QStringLiteral("select fID,fCode,fName,fTel,fAddress,fRelation from tCustomer order by fCode"));
-    QSeller.setSql(QStringLiteral("select fID,fCode,fName from vSeller order by fCode"));
+    watchLookup(QCustomer);
+    watchLookup(QSeller);
     QMaster.field(QStringLiteral("fCustomerID")).type(FieldType::Integer).label(QStringLiteral("客户"));
     QMaster.field(QStringLiteral("fContractNO")).label(QStringLiteral("合同号"));
     QMaster.field(QStringLiteral("fContractID")).dbMaintained();
@@ -96,12 +95,7 @@ TfrmSellOrder::TfrmSellOrder(QWidget* owner, const QString& actionName, int modu
         QMaster.lookupField(c[0], QStringLiteral("fCustomerID"), &QCustomer, QStringLiteral("fID"), c[1]);
 
     customerCombo = new ui::LookupCombo(pnlTop);
-    ui::LookupSpec customers;
-    customers.list = &QCustomer;
-    customers.displayField = QStringLiteral("fCode");
-    customers.columns = {{QStringLiteral("fCode"), QStringLiteral("编号"), 70},
-                         {QStringLiteral("fName"), QStringLiteral("名称"), 140}};
-    customerCombo->setLookup(customers);
+    customerCombo->setLookup(QCustomer.spec());
     connect(customerCombo, &ui::LookupCombo::doubleClicked, this, &TfrmSellOrder::pickCustomer);
     auto* customerName = new QLineEdit(pnlTop);
     auto* customerBox = new QWidget(pnlTop);
@@ -115,12 +109,7 @@ TfrmSellOrder::TfrmSellOrder(QWidget* owner, const QString& actionName, int modu
     balanceEdit = new QLineEdit(pnlTop);
     earnestEdit = new QLineEdit(pnlTop);
     sellerCombo = new ui::LookupCombo(pnlTop);
-    ui::LookupSpec sellers;
-    sellers.list = &QSeller;
-    sellers.listKey = QStringLiteral("fName");  // the order keeps the name
-    sellers.displayField = QStringLiteral("fName");
-    sellers.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), 60},
-                       {QStringLiteral("fName"), QStringLiteral("名称"), 100}};
+    ui::LookupSpec sellers = QSeller.spec();  // the order keeps the name
     sellers.allowClear = true;
     sellerCombo->setLookup(sellers);
     shipDateEdit = new ui::DateEdit(pnlTop);
@@ -186,7 +175,10 @@ void TfrmSellOrder::pickCustomer() {
     if (!QMaster.isEditing()) return;
     const int id = pick(Picker::Customer, this);
     if (id <= 0) return;
-    ui::guarded(this, [&] { QMaster.setValue(QStringLiteral("fCustomerID"), id); });
+    ui::guarded(this, [&] {
+        QCustomer.ensureKey(id);  // a customer made since the list was read
+        QMaster.setValue(QStringLiteral("fCustomerID"), id);
+    });
 }
 
 TfrmImportBase* TfrmSellOrder::createImport() { return new TfrmImportSellOrder(this); }
@@ -280,7 +272,6 @@ ImportDecl TfrmImportSellOrder::importDecl() {
                        {QStringLiteral("fQty"), QStringLiteral("数量"), 70},
                        {QStringLiteral("fUnitPrice"), QStringLiteral("单价"), 70},
                        {QStringLiteral("rSumPrice"), QStringLiteral("金额"), 90}};
-    d.productsSql = QStringLiteral("select fID,fCode,fName,fColor,fSpec,fUnitsName from vProduct");
     d.header = {{QStringLiteral("fCustomerID"), QStringLiteral("fCustomerID")},
                 {QStringLiteral("fNO"), QStringLiteral("fContractNO")},
                 {QStringLiteral("fDeliveryDate"), QStringLiteral("fShipDate")},

@@ -21,7 +21,7 @@ class TfrmSellOrder : public TfrmBillBase {
 public:
     TfrmSellOrder(QWidget* owner, const QString& actionName, int moduleId, BillVariant variant = BillVariant::Entry);
 
-    data::RecordSet QCustomer, QSeller;
+    LookupList QCustomer, QSeller;
     ui::LookupCombo* customerCombo;
     ui::LookupCombo* sellerCombo;
     QLineEdit* contractEdit;

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void enablingRule_data();
     void enablingRule();
     void orderRoad();
+    void listsFollowOtherClients();
     void finishWindow();
     void saveRefusals_data();
     void saveRefusals();
@@ -424,6 +425,68 @@ void TestClientBills::orderRoad() {
     QCOMPARE(v->lblCancel->text(), QStringLiteral("*已作废*"));
     QVERIFY(!v->acCounteract->isEnabled());
     QVERIFY(!c.inTransaction());
+}
+
+// The lists a bill window read when it opened follow what other clients write: a
+// customer and a product made elsewhere, picked in the open order, show their texts at
+// once; a rename elsewhere shows when the window is active again, while a stock posting
+// (current quantity) makes nothing read again.
+void TestClientBills::listsFollowOtherClients() {
+    test::ClientSession cs;
+    const BillData d = BillData::seed(cs.account());
+    Connection& other = cs.db().connection();  // another client's connection
+    msg::Script script;
+    Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.w));
+    QVERIFY(w->newBill());
+
+    const int customer = other.scalar("insert into tCustomer (fCode, fName, fTel, fRelation) "
+                                      "values ('C900', '新客户', '0512-9999', '赵先生') returning fID")
+                             .toInt();
+    const int product = other.scalar("insert into tProduct (fCode, fName, fTypeID, fUnitsName, fColor, fSpec) "
+                                     "select '9001', '新款夹克', fTypeID, '条', '黑', 'XL' from tProduct "
+                                     "where fID = :p returning fID",
+                                     {{"p", d.product1}})
+                            .toInt();
+    pickedCustomer_ = customer;
+    w->pickCustomer();
+    QCOMPARE(w->QMaster.value(QStringLiteral("sCustomerName")).toString(), QStringLiteral("新客户"));
+    QCOMPARE(w->QMaster.value(QStringLiteral("sRelation")).toString(), QStringLiteral("赵先生"));
+    QCOMPARE(w->QMaster.value(QStringLiteral("sTel")).toString(), QStringLiteral("0512-9999"));
+    QCOMPARE(w->customerCombo->currentText(), QStringLiteral("C900"));
+    QVERIFY(w->addLine());
+    pickedProduct_ = product;
+    w->pickProduct();
+    QCOMPARE(w->QDetail.value(QStringLiteral("sCode")).toString(), QStringLiteral("9001"));
+    QCOMPARE(w->QDetail.value(QStringLiteral("sName")).toString(), QStringLiteral("新款夹克"));
+    QCOMPARE(w->QDetail.value(QStringLiteral("sUnitsName")).toString(), QStringLiteral("条"));
+    auto* model = w->wwDGDetail->gridModel();
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("9001"));
+    QVERIFY(writeLine(w.w, 0, "fQty", 2));
+    typeShipDate(w.w, QDate::currentDate().addDays(10));
+    w->acSave->trigger();
+    QVERIFY2(!w->isEditing(), qPrintable(script.texts().join(u'|')));
+    QCOMPARE(test::countOf(cs.account(), "select count(*) from tSellOrderSub where fResID = :id", product), 1);
+
+    int reads = 0;
+    connect(&w->QProducts, &data::RecordSet::reset, this, [&] { ++reads; });
+    QWidget elsewhere;
+    auto comeBack = [&] {
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.w));
+    };
+    other.exec("update tProduct set fCurNum = 7 where fID = :p", {{"p", product}});
+    comeBack();
+    QCOMPARE(reads, 0);
+    other.exec("update tProduct set fName = '新款夹克（加绒）' where fID = :p", {{"p", product}});
+    comeBack();
+    QCOMPARE(reads, 1);
+    QCOMPARE(w->QDetail.value(QStringLiteral("sName")).toString(), QStringLiteral("新款夹克（加绒）"));
+    QVERIFY(script.texts().isEmpty());
 }
 
 void TestClientBills::finishWindow() {

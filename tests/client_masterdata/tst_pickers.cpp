@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void conditions();
     void results_data();
     void results();
+    void enterKeys_data();
+    void enterKeys();
     void treeNodeTakesItsSubTreeOnly_data();
     void treeNodeTakesItsSubTreeOnly();
     void searchDialogConditionsReopenTheList();
@@ -132,6 +135,51 @@ void TestPickers::results() {
         if (how.contains("ok") || how == "close button") QVERIFY(stayedOpen);
     }
     QVERIFY(script.texts().isEmpty());
+}
+
+// Enter from the keyboard: the tree moves on to the code and the code to the name; in
+// the name, the last search field, it searches and goes to the list; in the list it is
+// 确定, which chooses only from a list with rows.
+void TestPickers::enterKeys_data() {
+    QTest::addColumn<Picker>("picker");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("product") << Picker::Product << "tProduct" << "d" << true;
+    QTest::newRow("customer") << Picker::Customer << "tCustomer" << "k2" << true;
+    QTest::newRow("provider") << Picker::Provider << "tProvider" << "G1" << true;
+    QTest::newRow("nothing found: stays open") << Picker::Product << "tProduct" << "ZZ" << false;
+}
+
+void TestPickers::enterKeys() {
+    QFETCH(Picker, picker);
+    QFETCH(QString, table);
+    QFETCH(QString, code);
+    QFETCH(bool, found);
+    bool stayedOpen = false;
+    auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    const int result = test::withModal<TfrmPickerBase>(
+        [&] { return client::pick(picker, nullptr); },
+        [&](TfrmPickerBase* d) {
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            d->treeCombo()->setFocus();
+            enter();
+            QCOMPARE(QApplication::focusWidget(), d->codeEdit());
+            QTest::keyClicks(d->codeEdit(), code);
+            enter();
+            QCOMPARE(QApplication::focusWidget(), d->nameEdit());
+            QVERIFY(!d->results().isActive());
+            enter();
+            QVERIFY(d->isVisible());
+            QVERIFY(d->results().isActive());
+            QCOMPARE(d->results().recordCount(), found ? 1 : 0);
+            QCOMPARE(QApplication::focusWidget(), d->grid());
+            enter();
+            stayedOpen = d->isVisible();
+        },
+        [](TfrmPickerBase* d) { d->cancelButton()->click(); });
+    QCOMPARE(stayedOpen, !found);
+    QCOMPARE(result, found ? test::idOf(*cs_, table, code.toUpper()) : 0);
 }
 
 // A tree node chosen as condition takes the node and its sub-nodes: "01-1" is not a

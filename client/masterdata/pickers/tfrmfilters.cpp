@@ -12,11 +12,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "client/lookups/lookups.h"
 #include "client/masterdata/pickers/searchconditions.h"
 #include "client/masterdata/pickers/treecombo.h"
 #include "client/session/tdmclient.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
+#include "widgets/enterfocus.h"
 #include "widgets/waitcursor.h"
 
 namespace tessor::client {
@@ -58,7 +60,8 @@ TfrmPickerBase::TfrmPickerBase(QWidget* owner, const PickerSpec& desc) : TfrmDai
     ok_ = new QPushButton(QStringLiteral("确定[&O]"), this);
     cancel_ = new QPushButton(QStringLiteral("取消[&E]"), this);
     clear_ = new QPushButton(QStringLiteral("清除[&C]"), this);
-    for (QPushButton* b : {find_, ok_, cancel_, clear_}) b->setAutoDefault(false);
+    // 确定 is the OK of the result list; a focused button takes Enter itself
+    setEnterButton(ok_);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(find_);
     buttons->addWidget(ok_);
@@ -74,6 +77,10 @@ TfrmPickerBase::TfrmPickerBase(QWidget* owner, const PickerSpec& desc) : TfrmDai
     grid_->verticalHeader()->hide();
     grid_->setMinimumSize(560, 260);
     grid_->installEventFilter(this);
+    // the last search field's Enter is 检索: 确定 acts on a list, and before a search
+    // there is none (after one it would take a row the new conditions may not hold)
+    name_->setProperty(kKeepEnter, true);
+    name_->installEventFilter(this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(group, 1);
@@ -134,10 +141,13 @@ void TfrmPickerBase::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmPickerBase::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid_ && event->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(event)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            choose();
+    if ((watched == grid_ || watched == name_) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            if (watched == grid_)
+                ok_->click();  // the list is the last input: Enter is 确定
+            else
+                find_->click();
             return true;
         }
     }
@@ -150,11 +160,10 @@ TfrmProductFilter::TfrmProductFilter(QWidget* owner)
     : TfrmPickerBase(owner, PickerSpec{
                                 QStringLiteral("产品检索"),
                                 QStringLiteral("类　　别："),
-                                QStringLiteral("select fID, fParentID, fCode, fCode || '_' || fName as fName "
-                                               "from tProductType order by fCode"),
+                                lookupDecl(Lookup::ProductTypes).sql(),
                                 QStringLiteral("fTypeCode"),
                                 QStringLiteral("产品代码："),
-                                QStringLiteral("Select fid,fCode,fTypeCode,fName,fSpec,fColor,fUnitsName from vProduct"),
+                                lookupDecl(Lookup::Products).select,
                                 {{QStringLiteral("fCode"), QStringLiteral("产品代码"), 100},
                                  {QStringLiteral("fTypeCode"), QStringLiteral("类别代码"), 70},
                                  {QStringLiteral("fName"), QStringLiteral("名称"), 120},
@@ -164,13 +173,13 @@ TfrmProductFilter::TfrmProductFilter(QWidget* owner)
                             }) {}
 
 namespace {
-PickerSpec partnerSpec(const QString& caption, const QString& codeLabel, const QString& view) {
+PickerSpec partnerSpec(const QString& caption, const QString& codeLabel, Lookup list) {
     return PickerSpec{caption,
                       QStringLiteral("地　　区："),
-                      QStringLiteral("select fID, fParentID, fCode, fCode || '_' || fName as fName from tArea order by fCode"),
+                      lookupDecl(Lookup::Areas).sql(),
                       QStringLiteral("fAreaCode"),
                       codeLabel,
-                      QStringLiteral("Select fid,fCode,fAreaCode,fName from %1").arg(view),
+                      lookupDecl(list).select,
                       {{QStringLiteral("fCode"), QStringLiteral("代码"), 100},
                        {QStringLiteral("fAreaCode"), QStringLiteral("地区码"), 80},
                        {QStringLiteral("fName"), QStringLiteral("名称"), 240}}};
@@ -178,11 +187,11 @@ PickerSpec partnerSpec(const QString& caption, const QString& codeLabel, const Q
 }  // namespace
 
 TfrmCustomerFilter::TfrmCustomerFilter(QWidget* owner)
-    : TfrmPickerBase(owner, partnerSpec(QStringLiteral("客户检索"), QStringLiteral("客户代码："), QStringLiteral("vCustomer"))) {}
+    : TfrmPickerBase(owner, partnerSpec(QStringLiteral("客户检索"), QStringLiteral("客户代码："), Lookup::Customers)) {}
 
 TfrmProviderFilter::TfrmProviderFilter(QWidget* owner)
     : TfrmPickerBase(owner,
-                     partnerSpec(QStringLiteral("供应商检索"), QStringLiteral("供应商代码："), QStringLiteral("vProvider"))) {}
+                     partnerSpec(QStringLiteral("供应商检索"), QStringLiteral("供应商代码："), Lookup::Providers)) {}
 
 // ---------------------------------------------------------------------------------------
 

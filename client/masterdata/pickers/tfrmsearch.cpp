@@ -1,5 +1,7 @@
 #include "client/masterdata/pickers/tfrmsearch.h"
 
+#include "client/lookups/lookups.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,13 +86,12 @@ void TfrmSearchBase::clear() {
 
 TfrmLookupProduct::TfrmLookupProduct(QWidget* owner)
     : TfrmSearchBase(owner, QStringLiteral("类　　别："),
-                     QStringLiteral("select fID, fParentID, fCode, fCode || '_' || fName as fName "
-                                    "from tProductType order by fCode"),
+                     lookupDecl(Lookup::ProductTypes).sql(),
                      QStringLiteral("fTypeCode")) {}
 
 TfrmLookupProCus::TfrmLookupProCus(QWidget* owner)
     : TfrmSearchBase(owner, QStringLiteral("地　　区："),
-                     QStringLiteral("select fID, fParentID, fCode, fCode || '_' || fName as fName from tArea order by fCode"),
+                     lookupDecl(Lookup::Areas).sql(),
                      QStringLiteral("fAreaCode")) {}
 
 }  // namespace tessor::client
