@@ -19,7 +19,7 @@
 -- The transitions: 'confirm', 'unconfirm', 'void' (cancel kind 'V'), 'counteract' (kind
 -- 'C': on the reversing bill, fBeCancel 0, and on the original, fBeCancel 1), 'finish',
 -- 'begin', 'end'. A counteraction's effect comes from the reversing bill's 'confirm' with
--- its negated lines; 'counteract' itself moves nothing back.
+-- its negated lines, so postings that move quantities need not act on 'counteract'.
 --
 -- A line that executes a line of another bill (a delivery line its order line) names it
 -- in a column, declared once:
@@ -31,12 +31,12 @@
 -- and a counteraction takes them off through the reversing bill's negated lines.
 -- The limit: a bill may take at most what the source line has left (its limit column
 -- less its done column, after what other bills took); exactly what is left is allowed,
--- more is refused, and no limit column means no limit. Taking needs the source bill
--- open (confirmed, neither voided nor finished); giving back is always allowed, but
--- never more than was taken. The source line's row lock orders bills taking from one
--- line at once: the later one waits, then sees what the earlier one took. While a
--- bill that is not voided or counteracted has such lines, the source bill counts as
--- used by it (fn_bill_in_use).
+-- more is refused; no limit column means no limit (a receipt may exceed its order).
+-- Taking needs the source bill open (confirmed, neither voided nor finished); giving
+-- back is always allowed, but never more than was taken. The source line's row lock
+-- orders bills taking from one line at once: the later one waits, then sees what the
+-- earlier one took. While a bill that is not voided or counteracted has such lines,
+-- the source bill counts as used by it (fn_bill_in_use).
 
 -- ---------------------------------------------------------------------------------
 -- Bill types and numbering
