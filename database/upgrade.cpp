@@ -23,7 +23,7 @@ QList<Step> stepsInFolder(const QString& folder) {
     QList<Step> steps;
     const QDir dir(folder);
     if (!dir.exists()) return steps;
-    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     for (const QString& file : files) {
         const QRegularExpressionMatch m = named.match(file);
         if (!m.hasMatch()) throw DbError(QStringLiteral("升级步骤文件名应为 NNNN_名称.sql：%1").arg(dir.filePath(file)));

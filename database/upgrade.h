@@ -26,8 +26,8 @@ struct Step {
 // or "system" (for trying a step before it is built in). Throws DbError for a folder
 // whose files do not follow the naming rule.
 QList<Step> programSteps(Kind kind);
-// Steps read from a folder (a missing folder has none). Throws DbError when a file is
-// not named NNNN_what.sql or the numbers are not 2, 3, … without gaps.
+// Steps read from the .sql files of a folder (a missing folder has none). Throws
+// DbError when one is not named NNNN_what.sql or the numbers are not 2, 3, … without gaps.
 QList<Step> stepsInFolder(const QString& folder);
 int latestVersion(const QList<Step>& steps);  // 1 without steps
 int programVersion(Kind kind);                // latestVersion(programSteps(kind))

@@ -6,6 +6,7 @@
 #include <QHostInfo>
 
 #include "client/session/session.h"
+#include "database/upgrade.h"
 #include "protocol/messages.h"
 #include "widgets/msgbox.h"
 
@@ -207,6 +208,13 @@ void TdmClient::openAccountBook(const QString& databaseName) {
     closeAccountBook();
     acc_.setDatabase(databaseName.trimmed());
     acc_.open();
+    // the windows' SQL fits one schema version only: the server upgrades the books
+    const int version = upgrade::schemaVersion(acc_);
+    const int known = upgrade::programVersion(upgrade::Kind::Account);
+    if (version != known) {
+        closeAccountBook();
+        throw upgrade::VersionError(upgrade::mismatchText(version, known));
+    }
     reloadUsers();
     reloadCompanyInfo();
 }

@@ -53,7 +53,8 @@ public:
     int accountBookRow(int accountId) const;  // -1 when absent
 
     // Closes the account connection, then opens the database of an account book with
-    // its user list and company record. Throws DbError (the user list is then closed).
+    // its user list and company record. Throws DbError (the user list is then closed);
+    // upgrade::VersionError for a book of another schema version than the program's.
     void openAccountBook(const QString& databaseName);
     void closeAccountBook();
     bool usersOpen() const { return usersOpen_; }

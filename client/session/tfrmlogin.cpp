@@ -13,6 +13,7 @@
 #include "client/session/session.h"
 #include "client/session/tdmclient.h"
 #include "client/shell/tfrmloading.h"
+#include "database/upgrade.h"
 #include "protocol/messages.h"
 #include "protocol/product.h"
 #include "widgets/enterfocus.h"
@@ -169,6 +170,10 @@ void TfrmLogin::pickAccountBook(int index) {
     try {
         if (row < 0) throw DbError(QStringLiteral("帐套不存在"));
         dm_.openAccountBook(dm_.accountBooks().value(row, QStringLiteral("aDataBaseName")).toString());
+    } catch (const upgrade::VersionError& e) {
+        msg::error(this, e.message());  // the book is there, only of another version
+        setUserComboEnabled(false);
+        return;
     } catch (const DbError& e) {
         msg::error(this, QStringLiteral("打开帐套失败！请确定当前帐套数据库是否存在！") + QStringLiteral("\n\r") + e.message());
         setUserComboEnabled(false);

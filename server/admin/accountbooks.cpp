@@ -1,5 +1,6 @@
 #include "server/admin/accountbooks.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 
 #include "database/connection.h"
 #include "database/proccall.h"
+#include "database/upgrade.h"
 #include "server/admin/pgtool.h"
 #include "server/session/tdmserver.h"
 
@@ -110,6 +112,8 @@ void AccountBooks::setUpBook(const QString& database, const NewAccountBook& book
     c.setParams(dm_.sys().params());
     c.setDatabase(database);
     c.open();
+    // a template left behind by an older setup still makes books of this version
+    upgrade::upgrade(c, upgrade::programSteps(upgrade::Kind::Account));
     Transaction t(c);
     if (!c.scalar(QStringLiteral("select to_regclass('tuser') is not null")).toBool())
         throw DbError(QStringLiteral("帐套模板中没有用户表 tUser！"));
@@ -190,6 +194,8 @@ int AccountBooks::importFile(const ImportedAccountBook& book, QWidget* progressP
             c.open();
             if (!c.scalar(QStringLiteral("select to_regclass('tbooksetting') is not null")).toBool())
                 throw DbError(badBackupText());
+            // the file itself is the copy of the book as it was
+            upgrade::upgrade(c, upgrade::programSteps(upgrade::Kind::Account));
             takeEffect = c.scalar(QStringLiteral("select fTakeEffect from tBookSetting where fID = 1")).toInt();
         }
         ProcCall call(dm_.sys(), QStringLiteral("spDoAccountSet"));
@@ -241,6 +247,55 @@ void AccountBooks::backup(int accountId, const QString& file, QWidget* progressP
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         throw DbError(QStringLiteral("无法写入文件: ") + target.absoluteFilePath());
     part.setAutoRemove(false);
+}
+
+QStringList AccountBooks::upgradeAll(QWidget* progressParent) {
+    QStringList problems;
+    QList<upgrade::Step> steps;
+    try {
+        steps = upgrade::programSteps(upgrade::Kind::Account);
+    } catch (const DbError& e) {
+        return {e.message()};
+    }
+    const int latest = upgrade::latestVersion(steps);
+    const ResultTable books = dm_.accounts();
+    for (int i = 0; i < books.rowCount(); ++i) {
+        const int id = books.value(i, QStringLiteral("aId")).toInt();
+        const QString name = books.value(i, QStringLiteral("aName")).toString().trimmed();
+        const QString database = books.value(i, QStringLiteral("aDataBaseName")).toString().trimmed().toLower();
+        const QString failed = QStringLiteral("帐套“%1”升级失败！\r\n").arg(name);
+        Connection c;
+        c.setParams(dm_.sys().params());
+        c.setDatabase(database);
+        int version = 0;
+        try {
+            c.open();
+            version = upgrade::schemaVersion(c);
+        } catch (const DbError& e) {
+            qWarning("account book %s not checked for an upgrade: %s", qPrintable(database), e.what());
+            continue;
+        }
+        if (version == latest) continue;
+        if (version > latest) {
+            problems << failed + upgrade::newerText(version, latest);
+            continue;
+        }
+        try {
+            const QString file =
+                QDir(backupFolder(books.value(i, QStringLiteral("aFilePath")).toString()))
+                    .filePath(QStringLiteral("%1-v%2-%3.backup")
+                                  .arg(database)
+                                  .arg(version)
+                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
+            backup(id, file, progressParent);
+            const upgrade::Outcome o = upgrade::upgrade(c, steps);
+            qInfo("account book %s upgraded from version %d to %d (backup %s)", qPrintable(database), o.from, o.to,
+                  qPrintable(file));
+        } catch (const DbError& e) {
+            problems << failed + e.message();
+        }
+    }
+    return problems;
 }
 
 void AccountBooks::remove(int accountId) {

@@ -45,8 +45,16 @@ public:
     bool nameTaken(const QString& name);
     bool databaseExists(const QString& database);  // spIsExistsDbName
 
+    // The new book is brought to the program's schema version should the template lag.
     int create(const NewAccountBook& book, QWidget* progressParent = nullptr);
+    // A restored book made by an earlier version of the program is upgraded before it is
+    // recorded; one newer than the program, or one whose upgrade fails, is not recorded.
     int importFile(const ImportedAccountBook& book, QWidget* progressParent = nullptr);
+    // Brings every book of tAccount to the program's schema version, each after a backup
+    // of it in its backup folder (backupFolder()). Returns a text for each book that is
+    // newer than the program or could not be backed up or upgraded; such a book keeps
+    // its version. A book whose database cannot be reached is left to the clients.
+    QStringList upgradeAll(QWidget* progressParent = nullptr);
     void backup(int accountId, const QString& file, QWidget* progressParent = nullptr);
     // Where a book's backups go by default: its stored folder when that exists, else the
     // "backups" folder in the server's data folder, made when missing.
