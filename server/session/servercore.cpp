@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "protocol/messages.h"
+#include "server/admin/accountbooks.h"
 #include "widgets/msgbox.h"
 
 namespace tessor::server {
@@ -31,6 +32,9 @@ bool ServerCore::startUp(QWidget* window) {
         report(nullptr, QStringLiteral("获取数据失败！\r\n") + e.message());
         return false;
     }
+    // books of an earlier schema version; only the server that serves them does it
+    if (listening)
+        for (const QString& problem : AccountBooks(dm_).upgradeAll(window)) report(window, problem);
     return true;
 }
 
