@@ -7,7 +7,8 @@
 // The clients are plain non-blocking sockets on one epoll loop, and a reply's latency
 // runs from just before the greeting is written to the kernel's receive timestamp of
 // the reply, so the figure is the server's and not this loop's.
-//   bench_sessions [CLIENTS] [--windowed]
+//   bench_sessions [CLIENTS] [--windowed] [--flood MESSAGES]
+// --flood: one more client sends that many MSG messages while the others connect.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include "protocol/framer.h"
@@ -102,6 +104,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 && argv[1][0] != '-' ? atoi(argv[1]) : 1000;
     const bool windowed = app.arguments().contains(QStringLiteral("--windowed"));
+    const qsizetype floodAt = app.arguments().indexOf(QStringLiteral("--flood"));
+    const int floodMessages = floodAt > 0 ? app.arguments().value(floodAt + 1).toInt() : 0;
 
     test::TestDatabase db(test::TestDatabase::System);
     test::ServerProcess server(db.name());
@@ -120,6 +124,28 @@ int main(int argc, char* argv[]) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::vector<Client> clients;
     clients.resize(size_t(n));
+    // the flooding client, blocking: its messages go out while the others connect
+    std::thread flooder;
+    if (floodMessages > 0) {
+        flooder = std::thread([&addr, floodMessages] {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return;
+            QByteArray all = protocol::Framer::encode(QStringLiteral("ConnectLanFLOOD"));
+            for (int i = 0; i < floodMessages; ++i)
+                all += protocol::Framer::encode(QStringLiteral("MSG来自：FLOOD\r\n内容：\r\n第%1条").arg(i));
+            all += protocol::Framer::encode(QStringLiteral("Close"));
+            for (qsizetype done = 0; done < all.size();) {
+                const ssize_t w = ::write(fd, all.constData() + done, size_t(all.size() - done));
+                if (w <= 0) break;
+                done += w;
+            }
+            ::shutdown(fd, SHUT_WR);
+            char buf[4096];
+            while (::read(fd, buf, sizeof buf) > 0) {
+            }
+            ::close(fd);
+        });
+    }
     QElapsedTimer total;
     total.start();
     for (int i = 0; i < n; ++i) {
@@ -168,6 +194,7 @@ int main(int argc, char* argv[]) {
         }
     }
     const qint64 repliedMs = total.elapsed();
+    if (flooder.joinable()) flooder.join();
     const qint64 burstCpu = cpuMs(server.pid()) - idleCpu;
     QThread::msleep(500);
     for (Client& c : clients)
@@ -196,6 +223,7 @@ int main(int argc, char* argv[]) {
         sys.scalar(QStringLiteral("select count(*) from tLog where lOuttime is not null and lAccountName = '演示帐套'"))
             .toInt();
 
+    if (floodMessages > 0) printf("with %d MSG messages from one more client meanwhile\n", floodMessages);
     printf("%s server; clients: %d (half plain), replies: %zu, logged sessions: %d, complete (account + out time): %d, "
            "tState left: %d\n",
            windowed ? "windowed" : "headless", n, lat.size(), logged, complete,
@@ -206,7 +234,7 @@ int main(int argc, char* argv[]) {
            repliedMs, repliedMs > 0 ? n * 1000.0 / double(repliedMs) : 0.0, burstCpu, totalMs);
     printf("server peak memory (VmHWM): %lld KiB (%lld KiB before the clients, %.1f KiB per client)\n", peak, idleKb,
            double(peak - idleKb) / n);
-    const bool ok = int(lat.size()) == n && complete == n && logged == n;
+    const bool ok = int(lat.size()) == n && complete == n && logged == n + (floodMessages > 0 ? 1 : 0);
     if (!ok) {
         QSqlQuery q = sys.exec(QStringLiteral("select lUser, lAccountName, lOuttime from tLog "
                                               "where lOuttime is null or lAccountName = '' order by lID limit 5"));

@@ -20,6 +20,7 @@ TfrmServerRecvMsg::TfrmServerRecvMsg(ServerCore& core, QWidget* parent) : TfrmSe
     resize(460, 400);
     edList = new QPlainTextEdit;
     edList->setReadOnly(true);
+    edList->setMaximumBlockCount(ServerCore::kMaxReceivedLines);  // drops the oldest lines as the list does
     edList->setLineWrapMode(QPlainTextEdit::NoWrap);
     edList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -41,6 +42,9 @@ TfrmServerRecvMsg::TfrmServerRecvMsg(ServerCore& core, QWidget* parent) : TfrmSe
     connect(btOpen, &QPushButton::clicked, this, &TfrmServerRecvMsg::openList);
     connect(btSave, &QPushButton::clicked, this, &TfrmServerRecvMsg::saveList);
     connect(&core_, &ServerCore::receivedChanged, this, &TfrmServerRecvMsg::refresh);
+    connect(&core_, &ServerCore::receivedAppended, this, [this](const QStringList& lines) {
+        edList->appendPlainText(lines.join(u'\n'));
+    });
     refresh();
 }
 

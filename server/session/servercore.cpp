@@ -53,6 +53,8 @@ void ServerCore::setReceived(const QStringList& lines) {
 }
 
 void ServerCore::greet(const QString& ip, quint16 port, const QString& hostName) {
+    // one row per connection: greeting again without "Close" adds no ghost row
+    if (dm_.state()->findPeer(ip, port) >= 0) return;
     try {
         dm_.addClient(ip, hostName, port, QDateTime::currentDateTime());
     } catch (const DbError& e) {
@@ -76,12 +78,14 @@ void ServerCore::handle(const QString& ip, quint16 port, const QString& message)
             break;
         case ClientRequest::Message: {
             const QStringList entries = protocol::receivedEntries(QDateTime::currentDateTime(), r.text);
-            received_ += entries;
             if (headless_) {
                 for (const QString& line : entries) printf("%s\n", qPrintable(line));
                 fflush(stdout);
             }
-            Q_EMIT receivedChanged();
+            // a flood of messages must not grow without end nor redraw the whole list each time
+            received_ += entries;
+            if (received_.size() > kMaxReceivedLines) received_.remove(0, received_.size() - kMaxReceivedLines);
+            Q_EMIT receivedAppended(entries);
             break;
         }
         case ClientRequest::Unknown:

@@ -27,7 +27,9 @@ public:
     SessionServer& sessions() { return sessions_; }
     TdmServer& dm() { return dm_; }
 
-    // Received client messages; starts with one empty line.
+    // Received client messages; starts with one empty line. At most kMaxReceivedLines
+    // are kept: the oldest go first (a list is kept by saving it).
+    static constexpr int kMaxReceivedLines = 20000;
     const QStringList& received() const { return received_; }
     void setReceived(const QStringList& lines);
 
@@ -41,7 +43,9 @@ public:
 Q_SIGNALS:
     void clientArrived();
     void clientDeparted();
-    void receivedChanged();
+    void receivedChanged();                           // the whole list was replaced
+    // Lines added at the end; as many of the oldest went as the list holds too many.
+    void receivedAppended(const QStringList& lines);
 
 private:
     void greet(const QString& ip, quint16 port, const QString& hostName);

@@ -25,6 +25,10 @@ namespace tessor::server {
 namespace {
 using Peer = std::pair<QString, quint16>;
 constexpr qsizetype kMaxOutput = 4 << 20;  // a peer that reads nothing is dropped past this
+// No message of the protocol comes near this; a longer one is refused (a peer that ends
+// its messages and sends this much without an end is dropped).
+constexpr qsizetype kMaxMessageBytes = 64 << 10;
+constexpr qsizetype kMaxReadBytes = 1 << 20;  // read per turn, so one peer cannot starve the rest
 }  // namespace
 
 class SessionServer::Network {
@@ -200,7 +204,8 @@ void SessionServer::Network::acceptAll() {
         if (fd < 0) return;
         char ip[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &a.sin_addr, ip, sizeof ip);
-        auto* c = new Conn{fd, Peer{QString::fromLatin1(ip), ntohs(a.sin_port)}, protocol::Framer(), {}, {}};
+        auto* c = new Conn{fd, Peer{QString::fromLatin1(ip), ntohs(a.sin_port)}, protocol::Framer(kMaxMessageBytes), {},
+                           {}};
         byFd_.insert(fd, c);
         byPeer_.insert(c->peer, c);
         {
@@ -222,7 +227,8 @@ void SessionServer::Network::readFrom(Conn* c) {
         const ssize_t n = ::recv(c->fd, buf, sizeof buf, 0);
         if (n > 0) {
             bytes.append(buf, n);
-            continue;
+            if (bytes.size() < kMaxReadBytes) continue;
+            break;  // the rest stays readable: epoll reports it again
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n < 0 && errno == EINTR) continue;
@@ -246,6 +252,11 @@ void SessionServer::Network::readFrom(Conn* c) {
 }
 
 void SessionServer::Network::handle(Conn* c, const QString& message) {
+    if (message.size() > kMaxMessageBytes) {
+        qWarning("message of %lld characters from %s:%u refused", qlonglong(message.size()),
+                 qPrintable(c->peer.first), c->peer.second);
+        return;
+    }
     const protocol::ClientRequest r = protocol::parseClientMessage(message);
     if (r.kind != protocol::ClientRequest::Connect) {
         Q_EMIT owner_.messageReceived(c->peer.first, c->peer.second, message);

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include "protocol/messages.h"
 #include "server/session/servercore.h"
 #include "server/session/tdmserver.h"
+#include "server/log/tfrmserverrecvmsg.h"
 #include "server/session/tfrmservermain.h"
 #include "tests/support/rawclient.h"
 #include "tests/support/serverprocess.h"
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void closeQuestion();
     void clientMessagesAreCollected();
     void badInputNeverHurtsOthers();
+    void floodsAreBounded();
     void processStartAndFailure();
     void headlessProcess();
 
@@ -432,6 +435,32 @@ void TestServer::badInputNeverHurtsOthers() {
     QCOMPARE(srv_->cell(0, StateModel::User), QStringLiteral("LATER"));
 }
 
+void TestServer::floodsAreBounded() {
+    TfrmServerRecvMsg list(srv_->core);  // kept open: it must follow without redrawing
+    auto flood = client("ConnectLanFLOOD");
+    QVERIFY(!flood->next().isNull());
+    // greeting again on the same connection adds no second row
+    flood->send("ConnectLanFLOOD");
+    QVERIFY(!flood->next().isNull());
+    QVERIFY(waitRows(1));
+    // a message too long for the protocol is refused, the connection goes on
+    flood->send("MSG" + QString(70 * 1024, u'x'));
+    const int messages = ServerCore::kMaxReceivedLines / 6 + 500;
+    QByteArray burst;
+    for (int i = 0; i < messages; ++i)
+        burst += protocol::Framer::encode(protocol::clientMessage("FLOOD", QString::number(i)));
+    flood->sendBytes(burst);
+    // others are answered meanwhile
+    auto other = client("ConnectLanOTHER");
+    QVERIFY(other->next().startsWith("Connect_"));
+    const QString last = QString::number(messages - 1);
+    QVERIFY(QTest::qWaitFor([&] { return srv_->core.received().contains(last); }, 20000));
+    QCOMPARE(srv_->core.received().size(), ServerCore::kMaxReceivedLines);
+    QVERIFY(!srv_->core.received().join(QString()).contains(QString(1000, u'x')));
+    QVERIFY(list.edList->toPlainText().endsWith(last + "\n" + QString(25, u'-') + "\n "));
+    QVERIFY(waitRows(2));
+}
+
 void TestServer::processStartAndFailure() {
     // the real program: a greeting answered over a real socket
     test::ServerProcess proc(db_->name());
@@ -484,7 +513,7 @@ void TestServer::headlessProcess() {
     QCOMPARE(db_->connection().scalar("select count(*) from tState").toInt(), 0);
     QCOMPARE(db_->connection().scalar("select count(*) from tLog where lOuttime is null").toInt(), 0);
     QCOMPARE(db_->connection().scalar("select count(*) from tLog where lUser in ('OURS', 'PLAIN')").toInt(), 2);
-    QVERIFY(QString::fromUtf8(proc.process().readAllStandardOutput()).contains("在吗"));
+    QVERIFY(proc.output().contains("在吗"));
 }
 
 QTEST_MAIN(TestServer)

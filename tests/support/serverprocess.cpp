@@ -37,19 +37,20 @@ bool ServerProcess::start(int timeoutMs) {
     }
     env.insert(QStringLiteral("TESSOR_MSGBOX"), QStringLiteral("auto"));
     process_.setProcessEnvironment(env);
+    process_.setStandardOutputFile(dir_.filePath(QStringLiteral("stdout.log")));
+    process_.setStandardErrorFile(dir_.filePath(QStringLiteral("stderr.log")));
     process_.start(QDir(binDir()).filePath(QStringLiteral("Tessorsrv")), args);
     if (!process_.waitForStarted(timeoutMs)) return false;
     static const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
-    QString out;
     QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
-        process_.waitForReadyRead(100);
-        out += QString::fromUtf8(process_.readAllStandardOutput());
-        const auto m = listening.match(out);
+    while (!deadline.hasExpired()) {
+        const auto m = listening.match(output());
         if (m.hasMatch()) {
             port_ = quint16(m.captured(1).toUInt());
             return true;
         }
+        if (process_.state() != QProcess::Running) return false;
+        process_.waitForFinished(50);
     }
     return false;
 }
@@ -63,9 +64,15 @@ void ServerProcess::stop() {
     }
 }
 
-QString ServerProcess::errors() {
-    stderr_ += QString::fromUtf8(process_.readAllStandardError());
-    return stderr_;
+namespace {
+QString readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
+}  // namespace
+
+QString ServerProcess::errors() { return readAll(dir_.filePath(QStringLiteral("stderr.log"))); }
+
+QString ServerProcess::output() { return readAll(dir_.filePath(QStringLiteral("stdout.log"))); }
 
 }  // namespace tessor::test

@@ -19,13 +19,16 @@ public:
     QString iniPath() const { return dir_.filePath(QStringLiteral("server.ini")); }
     // Standard error so far: the message boxes it answered, as "MSGBOX kind: text".
     QString errors();
+    // Standard output so far. Both go to files, so a server that writes much is never
+    // held up by a caller that is not reading.
+    QString output();
     QProcess& process() { return process_; }
 
 private:
     QTemporaryDir dir_;
     QProcess process_;
     quint16 port_ = 0;
-    QString stderr_;
+
 };
 
 QString binDir();  // where the programs are (TESSOR_BIN_DIR)
