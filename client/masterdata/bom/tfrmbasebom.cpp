@@ -82,11 +82,10 @@ TfrmBaseBOM::TfrmBaseBOM(QWidget* owner, const QString& actionName, int moduleId
     : TfrmBase(owner, actionName, moduleId) {
     setWindowTitle(QStringLiteral("BOM管理"));
     Connection* c = &account();
-    for (RecordSet* rs : {&topList_, &products_, &treeRows_, &parent_, &lines_}) rs->setConnection(c);
+    for (RecordSet* rs : {&topList_, static_cast<RecordSet*>(&products_), &treeRows_, &parent_, &lines_})
+        rs->setConnection(c);
 
     topList_.setSql(QStringLiteral("select fid,fcode,fname,fSpec,fColor,fLevel from vBomParent order by fCode"));
-    products_.setSql(QStringLiteral("select fID,fCode,fName,fSpec,fUnitsName,fColor,fLevel,fTypeID from vProduct "
-                                    "order by fCode"));
     parent_.setSql(QStringLiteral("Select fID,fCode,fName,fSpec,fColor,fLevel,fUnitsName from tProduct "
                                   "where fID=:ParentID"));
     parent_.setParam(QStringLiteral("ParentID"), 0);
@@ -277,9 +276,7 @@ TfrmBaseBOM::TfrmBaseBOM(QWidget* owner, const QString& actionName, int moduleId
                        {QStringLiteral("fQty"), QStringLiteral("用量"), 70},
                        {QStringLiteral("sColor"), QStringLiteral("颜色"), 70},
                        {QStringLiteral("sSpec"), QStringLiteral("规格"), 140}});
-    ui::LookupSpec productList;
-    productList.list = &products_;
-    productList.displayField = QStringLiteral("fCode");
+    ui::LookupSpec productList = products_.spec();
     productList.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), 100},
                            {QStringLiteral("fName"), QStringLiteral("名称"), 120},
                            {QStringLiteral("fColor"), QStringLiteral("颜色"), 60},
@@ -333,6 +330,7 @@ TfrmBaseBOM::TfrmBaseBOM(QWidget* owner, const QString& actionName, int moduleId
         parent_.open();
         lines_.open();
     });
+    LookupList::refreshOnActivate(this, {&products_});
     showHeader(0);
     showEntryPanel(false);
     updateActions();
@@ -436,7 +434,7 @@ void TfrmBaseBOM::treeMoved() {
 void TfrmBaseBOM::open() {
     ui::guarded(this, [this] {
         topList_.requery(true);
-        products_.requery(true);
+        products_.refresh();
     });
     ui::FindDialog find(&topList_, {{QStringLiteral("fcode"), QStringLiteral("编码"), 110},
                                     {QStringLiteral("fname"), QStringLiteral("名称"), 160},
@@ -463,7 +461,7 @@ void TfrmBaseBOM::openBom(int productId) {
 void TfrmBaseBOM::newBom() {
     if (pending_ || !canInsert_) return;
     ui::guarded(this, [this] {
-        products_.requery(true);
+        products_.refresh();
         top_ = 0;
         readTree(0);
         showHeader(0);
@@ -512,7 +510,7 @@ bool TfrmBaseBOM::chooseNewParent(const QString& code) {
 bool TfrmBaseBOM::chooseNewParentId(int productId) {
     if (!pending_ || panels_->currentIndex() != 1) return false;
     bool ok = ui::guarded(this, [&] {
-        if (!products_.locate(QStringLiteral("fID"), {productId})) products_.requery();
+        products_.ensureKey(productId);
         if (!products_.locate(QStringLiteral("fID"), {productId})) {
             msg::information(this, QStringLiteral("档案库中无此产品！"));
             throw data::Abort{};
@@ -573,7 +571,7 @@ void TfrmBaseBOM::pickComponent() {
     const int id = pick(Picker::Product, this);
     if (id <= 0) return;
     ui::guarded(this, [&] {
-        if (!products_.locate(QStringLiteral("fID"), {id})) products_.requery(true);
+        products_.ensureKey(id);
         if (lines_.isEmpty()) lines_.append();
         grid_->gridModel()->writeCell(lines_.currentIndex(), lines_.fieldIndex(QStringLiteral("fPartID")), id);
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/lookups/lookups.h"
 #include "client/shell/tfrmbase.h"
 #include "dataset/recordset.h"
 
@@ -70,7 +71,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
     data::RecordSet topList_;   // products with a BOM
-    data::RecordSet products_;  // every product: the component list
+    LookupList products_{Lookup::Products};  // every product: the component list
     data::RecordSet treeRows_;  // pBOMViewList
     data::RecordSet parent_;    // the current assembly
     data::RecordSet lines_;     // its direct components

@@ -63,7 +63,7 @@ void TfrmBaseCustomerBOM::openCustomerProduct(int customerProductId) {
         cCode_->setText(customerProducts_.text(QStringLiteral("fCode")));
         cName_->setText(customerProducts_.text(QStringLiteral("fName")));
         internal = customerProducts_.value(QStringLiteral("fProdIDIN")).toInt();
-        products_.requery(true);
+        products_.ensureKey(internal);
         topList_.requery(true);
         hasBom = topList_.locate(QStringLiteral("fid"), {internal});
     });

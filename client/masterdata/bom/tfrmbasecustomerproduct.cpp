@@ -15,10 +15,11 @@
 namespace tessor::client {
 
 TfrmBaseCustomerProduct::TfrmBaseCustomerProduct(QWidget* owner, const QString& actionName, int moduleId)
-    : TfrmBaseInfoBase(owner, actionName, moduleId), products(&TdmClient::instance()->account()) {
+    : TfrmBaseInfoBase(owner, actionName, moduleId),
+      products(Lookup::Products, &TdmClient::instance()->account()) {
     setWindowTitle(QStringLiteral("客户产品基础资料"));
-    products.setSql(QStringLiteral("select * from tProduct order by fCode"));
     ui::guarded(this, [this] { products.open(); });
+    LookupList::refreshOnActivate(this, {&products});
 
     QBaseInfo.setSql(QStringLiteral("Select * from tProductOUT order by fCode"));
     QBaseInfo.setUpdateTable(QStringLiteral("tProductOUT"));
@@ -43,9 +44,7 @@ TfrmBaseCustomerProduct::TfrmBaseCustomerProduct(QWidget* owner, const QString& 
     edCode = addLineEdit(QStringLiteral("客户产品编码："), QStringLiteral("fCode"));
     setUpperCase(edCode);
     addLineEdit(QStringLiteral("客户产品名称："), QStringLiteral("fName"));
-    ui::LookupSpec desc;
-    desc.list = &products;
-    desc.displayField = QStringLiteral("fCode");
+    ui::LookupSpec desc = products.spec();
     desc.columns = {{QStringLiteral("fCode"), QStringLiteral("产品编号"), 100},
                     {QStringLiteral("fName"), QStringLiteral("产品名称"), 140}};
     addLookup(QStringLiteral("产品内部编码："), QStringLiteral("fProdIDIN"), desc);

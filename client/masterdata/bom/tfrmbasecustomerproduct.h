@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/frameworks/tfrminfobase.h"
+#include "client/lookups/lookups.h"
 
 class QLineEdit;
 
@@ -13,7 +14,7 @@ public:
     TfrmBaseCustomerProduct(QWidget* owner, const QString& actionName = {}, int moduleId = 0);
 
     QLineEdit* edCode;
-    data::RecordSet products;
+    LookupList products;
 
 protected:
     void QBaseInfoBeforePost() override;

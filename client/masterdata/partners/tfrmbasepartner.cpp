@@ -25,7 +25,8 @@ namespace tessor::client {
 using data::FieldType;
 
 TfrmBasePartner::TfrmBasePartner(QWidget* owner, const QString& actionName, int moduleId, const Texts& texts)
-    : TfrmBaseInfoBase(owner, actionName, moduleId), texts_(texts), areas_(&TdmClient::instance()->account()) {
+    : TfrmBaseInfoBase(owner, actionName, moduleId), texts_(texts),
+      areas_(Lookup::Areas, &TdmClient::instance()->account()) {
     setWindowTitle(texts.caption);
     FilterSQL = QStringLiteral("Select * from ") + texts.table;
     QBaseInfo.setSql(FilterSQL + QStringLiteral(" order by fCode"));
@@ -54,8 +55,8 @@ TfrmBasePartner::TfrmBasePartner(QWidget* owner, const QString& actionName, int 
     validateUnique(QStringLiteral("fCode"), texts.duplicateCode);
 
     // the area's code goes with it (the database keeps it too)
-    areas_.setSql(QStringLiteral("select fID,fParentID,fCode,fCode || '_' || fName as fName from tArea order by fCode"));
     ui::guarded(this, [this] { areas_.open(); });
+    LookupList::refreshOnActivate(this, {&areas_});
     QBaseInfo.field(QStringLiteral("fAreaID")).onChange([this](data::RecordSet& rs) {
         const QVariant area = rs.value(QStringLiteral("fAreaID"));
         rs.setValue(QStringLiteral("fAreaCode"),
@@ -82,9 +83,7 @@ void TfrmBasePartner::build() {
     setUpperCase(edCode);
     addLineEdit(texts_.nameLabel, QStringLiteral("fName"), p1);
     addLineEdit(texts_.fullNameLabel, QStringLiteral("fFullName"), p1);
-    ui::LookupSpec areaSpec;
-    areaSpec.list = &areas_;
-    areaSpec.displayField = QStringLiteral("fName");
+    ui::LookupSpec areaSpec = areas_.spec();
     areaSpec.allowClear = true;
     cbArea = new TreeCombo(areaSpec, QStringLiteral("fParentID"), this);
     links()->link(cbArea, QStringLiteral("fAreaID"));
@@ -208,19 +207,15 @@ QWidget* TfrmBaseCustomer::makeTypeEditor(QFormLayout*) {
 }
 
 TfrmBaseProvider::TfrmBaseProvider(QWidget* owner, const QString& actionName, int moduleId)
-    : TfrmBasePartner(owner, actionName, moduleId, providerTexts()), types_(&TdmClient::instance()->account()) {
-    types_.setSql(QStringLiteral("select * from tPType order by fCode"));
+    : TfrmBasePartner(owner, actionName, moduleId, providerTexts()),
+      types_(Lookup::ProviderTypes, &TdmClient::instance()->account()) {
     ui::guarded(this, [this] { types_.open(); });
+    LookupList::refreshOnActivate(this, {&types_});
     build();
 }
 
 QWidget* TfrmBaseProvider::makeTypeEditor(QFormLayout*) {
-    ui::LookupSpec desc;
-    desc.list = &types_;
-    desc.displayField = QStringLiteral("fName");
-    desc.columns = {{QStringLiteral("fName"), QStringLiteral("名称"), 120},
-                    {QStringLiteral("fCode"), QStringLiteral("类型编码"), 80}};
-    auto* combo = new ui::LookupCombo(desc, this);
+    auto* combo = new ui::LookupCombo(types_.spec(), this);
     links()->link(combo, QStringLiteral("fTypeID"));
     return combo;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/frameworks/tfrminfobase.h"
+#include "client/lookups/lookups.h"
 
 class QFormLayout;
 class QGroupBox;
@@ -50,7 +51,7 @@ protected:
     void build();
 
     Texts texts_;
-    data::RecordSet areas_;
+    LookupList areas_;
 };
 
 // "客户基础资料".
@@ -74,7 +75,7 @@ protected:
     void QBaseInfoBeforePost() override;
 
 private:
-    data::RecordSet types_;
+    LookupList types_;
 };
 
 }  // namespace tessor::client

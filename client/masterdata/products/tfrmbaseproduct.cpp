@@ -48,9 +48,9 @@ const QString kBase = QStringLiteral("Select * from tProduct");
 TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int moduleId)
     : TfrmBaseInfoBase(owner, actionName, moduleId),
       QTypeTree(&TdmClient::instance()->account()),
-      QTypes(&TdmClient::instance()->account()),
-      QUnits(&TdmClient::instance()->account()),
-      QProducts(&TdmClient::instance()->account()),
+      QTypes(Lookup::ProductTypes, &TdmClient::instance()->account()),
+      QUnits(Lookup::Units, &TdmClient::instance()->account()),
+      QProducts(Lookup::Products, &TdmClient::instance()->account()),
       QBOM(&TdmClient::instance()->account()),
       QProductImage(&TdmClient::instance()->account()),
       QProductTechnics(&TdmClient::instance()->account()) {
@@ -94,10 +94,7 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
     });
 
     QTypeTree.setSql(QStringLiteral("Select fID,fParentID,fCode,fName from tProductType Order by fCode"));
-    QTypes.setSql(QStringLiteral("select fID,fParentID,fCode,fCode || '_' || fName as fName from tProductType "
-                                 "order by fCode"));
-    QUnits.setSql(QStringLiteral("select * from tUnits order by fName"));
-    QProducts.setSql(QStringLiteral("Select fID,fCode,fName,fColor,fSpec,fUnitsName from vProduct order by fCode"));
+    LookupList::refreshOnActivate(this, {&QTypes, &QUnits, &QProducts});
 
     // --- its direct components, held in the client until saved
     QBOM.setSql(QStringLiteral("select * from tBOM where fParentID= :fID order by fID"));
@@ -187,10 +184,7 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
         return w;
     };
     auto* p1 = new QFormLayout(page(QStringLiteral("基础资料1")));
-    ui::LookupSpec typeSpec;
-    typeSpec.list = &QTypes;
-    typeSpec.displayField = QStringLiteral("fName");
-    cbType = new TreeCombo(typeSpec, QStringLiteral("fParentID"), this);
+    cbType = new TreeCombo(QTypes.spec(), QStringLiteral("fParentID"), this);
     links()->link(cbType, QStringLiteral("fTypeID"));
     p1->addRow(QStringLiteral("类　　别："), cbType);
     edCode = addLineEdit(QStringLiteral("存货代码："), QStringLiteral("fCode"), p1);
@@ -199,12 +193,7 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
     addLineEdit(QStringLiteral("规　　格："), QStringLiteral("fSpec"), p1);
     addLineEdit(QStringLiteral("颜色(花样)："), QStringLiteral("fColor"), p1);
     addLineEdit(QStringLiteral("等　　级："), QStringLiteral("fLevel"), p1);
-    ui::LookupSpec unitSpec;
-    unitSpec.list = &QUnits;
-    unitSpec.listKey = QStringLiteral("fName");
-    unitSpec.displayField = QStringLiteral("fName");
-    unitSpec.columns = {{QStringLiteral("fName"), QStringLiteral("单位名称"), 100}};
-    cbUnit = addLookup(QStringLiteral("计量单位："), QStringLiteral("fUnitsName"), unitSpec, p1);
+    cbUnit = addLookup(QStringLiteral("计量单位："), QStringLiteral("fUnitsName"), QUnits.spec(), p1);
     addLineEdit(QStringLiteral("英文名称："), QStringLiteral("fEnglishName"), p1);
 
     auto* p2 = new QFormLayout(page(QStringLiteral("基础资料2")));
@@ -233,9 +222,7 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
                          {QStringLiteral("fQty"), QStringLiteral("用量"), 60},
                          {QStringLiteral("sSpec"), QStringLiteral("规格"), 140},
                          {QStringLiteral("sUnit"), QStringLiteral("单位"), 50}});
-    ui::LookupSpec partSpec;
-    partSpec.list = &QProducts;
-    partSpec.displayField = QStringLiteral("fCode");
+    ui::LookupSpec partSpec = QProducts.spec();
     partSpec.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), 90},
                         {QStringLiteral("fName"), QStringLiteral("名称"), 120},
                         {QStringLiteral("fColor"), QStringLiteral("颜色"), 60},
@@ -249,7 +236,7 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
         const int id = pick(Picker::Product, this);
         if (id <= 0) return;
         ui::guarded(this, [&] {
-            if (!QProducts.locate(QStringLiteral("fID"), {id})) QProducts.requery(true);
+            QProducts.ensureKey(id);
             if (QBOM.isEmpty()) QBOM.append();
             bomGrid->gridModel()->writeCell(QBOM.currentIndex(), QBOM.fieldIndex(QStringLiteral("fPartID")), id);
         });

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "client/frameworks/tfrminfobase.h"
+#include "client/lookups/lookups.h"
 
 class QLabel;
 class QLineEdit;
@@ -32,9 +33,9 @@ public:
     TfrmBaseProduct(QWidget* owner, const QString& actionName = {}, int moduleId = 0);
 
     data::RecordSet QTypeTree;   // the type tree on the left
-    data::RecordSet QTypes;      // the type drop-down (code_name)
-    data::RecordSet QUnits;
-    data::RecordSet QProducts;   // the component choice (vProduct)
+    LookupList QTypes;           // the type drop-down (code_name)
+    LookupList QUnits;
+    LookupList QProducts;        // the component choice
     data::RecordSet QBOM;        // the current product's direct components
     data::RecordSet QProductImage;      // its stored picture
     data::RecordSet QProductTechnics;   // its stored document path
