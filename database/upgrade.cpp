@@ -26,7 +26,8 @@ QList<Step> stepsInFolder(const QString& folder) {
     const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     for (const QString& file : files) {
         const QRegularExpressionMatch m = named.match(file);
-        if (!m.hasMatch()) throw DbError(QStringLiteral("升级步骤文件名应为 NNNN_名称.sql：%1").arg(dir.filePath(file)));
+        if (!m.hasMatch())
+            throw DbError(QStringLiteral("升级步骤文件名应为 NNNN_名称.sql：%1").arg(dir.filePath(file)));
         const int version = m.captured(1).toInt();
         if (version != latestVersion(steps) + 1)
             throw DbError(QStringLiteral("升级步骤应从 0002 起依次编号：%1").arg(dir.filePath(file)));
@@ -40,7 +41,8 @@ QList<Step> stepsInFolder(const QString& folder) {
 QList<Step> programSteps(Kind kind) {
     const QString tried = qEnvironmentVariable("TESSOR_UPGRADE_STEPS");
     if (tried.isEmpty()) return stepsInFolder(builtInFolder(kind));
-    return stepsInFolder(QDir(tried).filePath(kind == Kind::Account ? QStringLiteral("account") : QStringLiteral("system")));
+    return stepsInFolder(
+        QDir(tried).filePath(kind == Kind::Account ? QStringLiteral("account") : QStringLiteral("system")));
 }
 
 int latestVersion(const QList<Step>& steps) { return steps.isEmpty() ? 1 : steps.last().version; }
@@ -63,11 +65,12 @@ Outcome upgrade(Connection& c, const QList<Step>& steps) {
         try {
             if (!hasVersionTable(c)) {
                 // a database made before versions were kept is version 1
-                c.exec(QStringLiteral("create table if not exists tSchemaVersion ("
-                                      " fVersion integer primary key check (fVersion >= 1),"
-                                      " fStep varchar(100) not null,"
-                                      " fApplied timestamp(0) not null default localtimestamp(0));"
-                                      "insert into tSchemaVersion (fVersion, fStep) values (1, 'base')"));
+                c.exec(
+                    QStringLiteral("create table if not exists tSchemaVersion ("
+                                   " fVersion integer primary key check (fVersion >= 1),"
+                                   " fStep varchar(100) not null,"
+                                   " fApplied timestamp(0) not null default localtimestamp(0));"
+                                   "insert into tSchemaVersion (fVersion, fStep) values (1, 'base')"));
             }
             // another upgrader of this database waits here, then finds the step done
             c.exec(QStringLiteral("lock table tSchemaVersion in exclusive mode"));

@@ -13,17 +13,19 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessor-upgrade"));
     QCommandLineParser args;
-    args.setApplicationDescription(QStringLiteral("Upgrades account books (or, with --system, the system database) "
-                                                  "to the schema of this build. The password comes from PGPASSWORD."));
+    args.setApplicationDescription(
+        QStringLiteral("Upgrades account books (or, with --system, the system database) "
+                       "to the schema of this build. The password comes from PGPASSWORD."));
     args.addHelpOption();
     args.addOption({QStringLiteral("host"), QStringLiteral("PostgreSQL host or socket folder"), QStringLiteral("host"),
                     QStringLiteral("127.0.0.1")});
-    args.addOption({QStringLiteral("port"), QStringLiteral("PostgreSQL port"), QStringLiteral("port"),
-                    QStringLiteral("5432")});
-    args.addOption({QStringLiteral("user"), QStringLiteral("database login"), QStringLiteral("user"),
-                    QStringLiteral("sa")});
+    args.addOption(
+        {QStringLiteral("port"), QStringLiteral("PostgreSQL port"), QStringLiteral("port"), QStringLiteral("5432")});
+    args.addOption(
+        {QStringLiteral("user"), QStringLiteral("database login"), QStringLiteral("user"), QStringLiteral("sa")});
     args.addOption({QStringLiteral("system"), QStringLiteral("the databases are system databases")});
-    args.addPositionalArgument(QStringLiteral("database"), QStringLiteral("databases to upgrade"), QStringLiteral("DATABASE…"));
+    args.addPositionalArgument(QStringLiteral("database"), QStringLiteral("databases to upgrade"),
+                               QStringLiteral("DATABASE…"));
     args.process(app);
     if (args.positionalArguments().isEmpty()) args.showHelp(2);
 

@@ -85,9 +85,10 @@ void makeNewer(Connection& c) {
 }
 // Records versions up to `version` as done, without running anything.
 void markAt(Connection& c, int version) {
-    c.exec(QStringLiteral("insert into tSchemaVersion (fVersion, fStep) "
-                          "select v, 'done' from generate_series((select max(fVersion) + 1 from tSchemaVersion), :v) v"),
-           {{"v", version}});
+    c.exec(
+        QStringLiteral("insert into tSchemaVersion (fVersion, fStep) "
+                       "select v, 'done' from generate_series((select max(fVersion) + 1 from tSchemaVersion), :v) v"),
+        {{"v", version}});
 }
 
 // The backup of the demo book as version 1 shipped it, restored into a new database.
@@ -98,10 +99,10 @@ bool restoreFixture(const QString& database) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PGPASSWORD", p.password);
     restore.setProcessEnvironment(env);
-    restore.start("/usr/lib/postgresql/15/bin/pg_restore",
-                  {"--host=" + p.host, "--port=" + QString::number(p.port), "--username=" + p.user, "--no-owner",
-                   "--no-privileges", "--exit-on-error", "--dbname=" + database,
-                   source("tests/fixtures/demo-book-v1.backup")});
+    restore.start(
+        "/usr/lib/postgresql/15/bin/pg_restore",
+        {"--host=" + p.host, "--port=" + QString::number(p.port), "--username=" + p.user, "--no-owner",
+         "--no-privileges", "--exit-on-error", "--dbname=" + database, source("tests/fixtures/demo-book-v1.backup")});
     return restore.waitForFinished(60000) && restore.exitCode() == 0;
 }
 
@@ -157,7 +158,8 @@ void TestUpgrade::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
 void TestUpgrade::cleanup() {
     qunsetenv("TESSOR_UPGRADE_STEPS");
-    for (const QString& name : std::as_const(made_)) test::clusterExec("drop database if exists " + name + " with (force)");
+    for (const QString& name : std::as_const(made_))
+        test::clusterExec("drop database if exists " + name + " with (force)");
     made_.clear();
 }
 
@@ -209,7 +211,8 @@ void TestUpgrade::stepsRunOnceAndRecordTheVersion() {
     QCOMPARE(c.scalar("select fStep from tSchemaVersion where fVersion = :v", {{"v", steps.probe()}}).toString(),
              steps.probeName());
     // the step saw the rows already there
-    QCOMPARE(c.scalar("select fProbe from tUser where upper(fCode) = 'ADMIN'").toString(), QStringLiteral("probe admin"));
+    QCOMPARE(c.scalar("select fProbe from tUser where upper(fCode) = 'ADMIN'").toString(),
+             QStringLiteral("probe admin"));
     // a second run finds nothing to do
     QVERIFY(upgrade::upgrade(c, upgrade::programSteps(upgrade::Kind::Account)).applied.isEmpty());
     QCOMPARE(c.scalar("select count(*) from tUpgradeProbe").toInt(), 1);
@@ -229,7 +232,8 @@ void TestUpgrade::failingStepKeepsItsVersionAndNamesIt() {
         upgrade::upgrade(c, upgrade::programSteps(upgrade::Kind::Account));
         QFAIL("the failing step went through");
     } catch (const DbError& e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("升级步骤 %1 失败：").arg(steps.breaksName())), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("升级步骤 %1 失败：").arg(steps.breaksName())),
+                 qPrintable(e.message()));
         QVERIFY2(e.message().contains("fnosuchcolumn"), qPrintable(e.message()));
     }
     // the step before it stays, nothing of the failing one does, and the book works on
@@ -262,20 +266,23 @@ void TestUpgrade::demoBookBackupImportedAndUpgraded() {
     TdmServer dm(test::serverSettings(sys.name()));
     dm.open(true);
     const QString database = bookDatabase();
-    const int id = AccountBooks(dm).importFile({source("tests/fixtures/demo-book-v1.backup"), QStringLiteral("演示帐套"),
-                                                database, QStringLiteral("锦绣服装有限公司"), QStringLiteral("张三")});
+    const int id =
+        AccountBooks(dm).importFile({source("tests/fixtures/demo-book-v1.backup"), QStringLiteral("演示帐套"), database,
+                                     QStringLiteral("锦绣服装有限公司"), QStringLiteral("张三")});
     QVERIFY(id > 0);
-    QCOMPARE(sys.connection().scalar("select aDataBaseName from tAccount where aId = :i", {{"i", id}}).toString(), database);
+    QCOMPARE(sys.connection().scalar("select aDataBaseName from tAccount where aId = :i", {{"i", id}}).toString(),
+             database);
     QCOMPARE(sys.connection().scalar("select aTakeEffect from tAccount where aId = :i", {{"i", id}}).toInt(), 1);
 
     auto c = open(database);
     QCOMPARE(versionOf(*c), steps.probe());
-    const QString counts =
-        c->scalar("select concat_ws(',', (select count(*) from tUser), (select count(*) from tProduct), "
-                  "(select count(*) from tCustomer), (select count(*) from tSellOrder))")
-            .toString();
+    const QString counts = c->scalar(
+                                "select concat_ws(',', (select count(*) from tUser), (select count(*) from tProduct), "
+                                "(select count(*) from tCustomer), (select count(*) from tSellOrder))")
+                               .toString();
     QCOMPARE(counts, QStringLiteral("2,31,5,5"));
-    QCOMPARE(c->scalar("select string_agg(fCode || '=' || fName || '=' || fProbe, ';' order by fCode) from tUser").toString(),
+    QCOMPARE(c->scalar("select string_agg(fCode || '=' || fName || '=' || fProbe, ';' order by fCode) from tUser")
+                 .toString(),
              QStringLiteral("XS01=王丽=probe XS01;admin=系统管理员=probe admin"));
     QCOMPARE(c->scalar("select fCompanyName from tCompanyInfo").toString(), QStringLiteral("锦绣服装有限公司"));
     QVERIFY(c->scalar("select fn_pwcheck('1234', fPWD) from tUser where fCode = 'XS01'").toBool());
@@ -306,13 +313,15 @@ void TestUpgrade::importRefusesNewerBook() {
     const QString database = bookDatabase();
     const int rows = sys.connection().scalar("select count(*) from tAccount").toInt();
     try {
-        books.importFile({file, QStringLiteral("引入的帐套"), database, QStringLiteral("公司"), QStringLiteral("张三")});
+        books.importFile(
+            {file, QStringLiteral("引入的帐套"), database, QStringLiteral("公司"), QStringLiteral("张三")});
         QFAIL("a newer book was imported");
     } catch (const upgrade::VersionError& e) {
         QCOMPARE(e.message(), upgrade::newerText(kNewer, upgrade::programVersion(upgrade::Kind::Account)));
     }
     QCOMPARE(sys.connection().scalar("select count(*) from tAccount").toInt(), rows);
-    QCOMPARE(sys.connection().scalar("select count(*) from pg_database where datname = :d", {{"d", database}}).toInt(), 0);
+    QCOMPARE(sys.connection().scalar("select count(*) from pg_database where datname = :d", {{"d", database}}).toInt(),
+             0);
 }
 
 void TestUpgrade::createdBookHasProgramVersion() {
@@ -364,7 +373,8 @@ void TestUpgrade::startUpUpgradesListedBooks() {
     // a backup of the older book as it was, and of no other
     const QStringList backups = QDir(folder.path()).entryList({"*.backup"}, QDir::Files);
     QCOMPARE(backups.size(), 1);
-    QVERIFY2(backups[0].startsWith(QStringLiteral("%1-v%2-").arg(older.name()).arg(steps.base())), qPrintable(backups[0]));
+    QVERIFY2(backups[0].startsWith(QStringLiteral("%1-v%2-").arg(older.name()).arg(steps.base())),
+             qPrintable(backups[0]));
     QProcess list;
     list.start("/usr/lib/postgresql/15/bin/pg_restore", {"--list", folder.filePath(backups[0])});
     QVERIFY(list.waitForFinished(30000));
@@ -478,9 +488,10 @@ void TestUpgrade::loginRefusesOtherVersions() {
         return;
     }
     QVERIFY(newer || programAhead);
-    QCOMPARE(script.texts(), QStringList{QStringLiteral("帐套版本(%1)与程序版本(%2)不符，请先在服务器端升级帐套！")
-                                             .arg(bookVersion)
-                                             .arg(program)});
+    QCOMPARE(
+        script.texts(),
+        QStringList{
+            QStringLiteral("帐套版本(%1)与程序版本(%2)不符，请先在服务器端升级帐套！").arg(bookVersion).arg(program)});
     QCOMPARE(script.shown()[0].kind, msg::Kind::Error);
     QVERIFY(!login.userCombo()->isEnabled());
     QVERIFY(!dm.account().isOpen());
