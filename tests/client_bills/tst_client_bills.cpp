@@ -429,8 +429,8 @@ void TestClientBills::orderRoad() {
 
 // The lists a bill window read when it opened follow what other clients write: a
 // customer and a product made elsewhere, picked in the open order, show their texts at
-// once; a rename elsewhere shows when the window is active again, while a stock posting
-// (current quantity) makes nothing read again.
+// once; a rename elsewhere shows when the window is active again (a quantity being typed
+// in an edited order stays), while a stock posting (current quantity) reads nothing.
 void TestClientBills::listsFollowOtherClients() {
     test::ClientSession cs;
     const BillData d = BillData::seed(cs.account());
@@ -486,6 +486,25 @@ void TestClientBills::listsFollowOtherClients() {
     comeBack();
     QCOMPARE(reads, 1);
     QCOMPARE(w->QDetail.value(QStringLiteral("sName")).toString(), QStringLiteral("新款夹克（加绒）"));
+
+    // a quantity being typed when the window is left is kept through the re-reading
+    QVERIFY(w->modify());
+    other.exec("update tProduct set fSpec = 'XXL' where fID = :p", {{"p", product}});
+    const QModelIndex qtyCell = w->wwDGDetail->model()->index(0, 5);  // 数量
+    w->wwDGDetail->setFocus();
+    w->wwDGDetail->setCurrentIndex(qtyCell);
+    w->wwDGDetail->edit(qtyCell);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("6"));
+    comeBack();
+    QCOMPARE(reads, 2);
+    QCOMPARE(w->QDetail.value(QStringLiteral("sSpec")).toString(), QStringLiteral("XXL"));
+    QCOMPARE(w->QDetail.value(QStringLiteral("fQty")).toDouble(), 6.0);
+    w->acSave->trigger();
+    QVERIFY2(!w->isEditing(), qPrintable(script.texts().join(u'|')));
+    QCOMPARE(test::countOf(cs.account(), "select count(*) from tSellOrderSub where fQty = 6 and fResID = :id", product),
+             1);
     QVERIFY(script.texts().isEmpty());
 }
 
