@@ -52,6 +52,7 @@ private Q_SLOTS:
     void copiedBomStopsAtTheFirstRefusedLine();
     void productStillUsedIsNotDeleted();
     void productReportPrintsTheList();
+    void listsFollowOtherClients();
     void screenshotProductWindow();
 
 private:
@@ -295,6 +296,28 @@ void TestProductWindow::productReportPrintsTheList() {
     for (const char* expected : {"产品资料", "类别代码", "类别名称", "产品编码", "成本价", "零售价", "男衬衫", "衣领", "袖口", "衬衫"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     QVERIFY(!text.contains("夹克"));
+}
+
+// The window's lists follow other clients: a unit, a product type and a product made
+// elsewhere are offered once the window is active again.
+void TestProductWindow::listsFollowOtherClients() {
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    Connection& other = cs_->db().connection();
+    other.exec("insert into tUnits (fName) values ('套')");
+    other.exec("insert into tProductType (fCode, fName) values ('03', '包装')");
+    other.exec("insert into tProduct (fCode, fName, fTypeID, fUnitsName) "
+               "select 'N1', '纸箱', fID, '套' from tProductType where fCode = '03'");
+    QVERIFY(w_->QUnits.lookup("fName", {"套"}, "fName").isNull());
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    QCOMPARE(w_->QUnits.lookup("fName", {"套"}, "fName").toString(), QStringLiteral("套"));
+    QCOMPARE(w_->QTypes.lookup("fCode", {"03"}, "fName").toString(), QStringLiteral("03_包装"));
+    QCOMPARE(w_->QProducts.lookup("fCode", {"N1"}, "fName").toString(), QStringLiteral("纸箱"));
 }
 
 void TestProductWindow::screenshotProductWindow() {
