@@ -119,7 +119,8 @@ private Q_SLOTS:
     void failingStepKeepsItsVersionAndNamesIt();
     void newerDatabaseIsNotTouched();
     void demoBookBackupImportedAndUpgraded();
-    void importRefusesNewerBook();
+    void importRefusesWhatItCannotUpgrade_data();
+    void importRefusesWhatItCannotUpgrade();
     void createdBookHasProgramVersion();
     void startUpUpgradesListedBooks_data();
     void startUpUpgradesListedBooks();
@@ -298,27 +299,44 @@ void TestUpgrade::demoBookBackupImportedAndUpgraded() {
     QCOMPARE(u->scalar("select count(*) from tProduct").toInt(), 31);
 }
 
-void TestUpgrade::importRefusesNewerBook() {
+void TestUpgrade::importRefusesWhatItCannotUpgrade_data() {
+    QTest::addColumn<bool>("newer");  // else the v1 demo book with a step that fails
+    QTest::newRow("newer book") << true;
+    QTest::newRow("a step fails") << false;
+}
+
+void TestUpgrade::importRefusesWhatItCannotUpgrade() {
+    QFETCH(bool, newer);
+    std::unique_ptr<TestSteps> steps;
+    if (!newer) steps = std::make_unique<TestSteps>(true);
     TestDatabase sys(TestDatabase::System);
     TdmServer dm(test::serverSettings(sys.name()));
     dm.open(true);
-    QTemporaryDir dir;
-    TestDatabase newer;
-    makeNewer(newer.connection());
-    const int id = addBook(sys, QStringLiteral("新版帐套"), newer.name());
     AccountBooks books(dm);
-    const QString file = dir.filePath("newer.backup");
-    books.backup(id, file);
+    QTemporaryDir dir;
+    QString file = source("tests/fixtures/demo-book-v1.backup");
+    std::unique_ptr<TestDatabase> made;
+    if (newer) {
+        made = std::make_unique<TestDatabase>();
+        makeNewer(made->connection());
+        file = dir.filePath("newer.backup");
+        books.backup(addBook(sys, QStringLiteral("新版帐套"), made->name()), file);
+    }
 
     const QString database = bookDatabase();
     const int rows = sys.connection().scalar("select count(*) from tAccount").toInt();
     try {
         books.importFile(
             {file, QStringLiteral("引入的帐套"), database, QStringLiteral("公司"), QStringLiteral("张三")});
-        QFAIL("a newer book was imported");
-    } catch (const upgrade::VersionError& e) {
-        QCOMPARE(e.message(), upgrade::newerText(kNewer, upgrade::programVersion(upgrade::Kind::Account)));
+        QFAIL("the book was imported");
+    } catch (const DbError& e) {
+        if (newer)
+            QCOMPARE(e.message(), upgrade::newerText(kNewer, upgrade::programVersion(upgrade::Kind::Account)));
+        else
+            QVERIFY2(e.message().startsWith(QStringLiteral("升级步骤 %1 失败：").arg(steps->breaksName())),
+                     qPrintable(e.message()));
     }
+    // nothing recorded, and the database made for it is gone
     QCOMPARE(sys.connection().scalar("select count(*) from tAccount").toInt(), rows);
     QCOMPARE(sys.connection().scalar("select count(*) from pg_database where datname = :d", {{"d", database}}).toInt(),
              0);
