@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "client/lookups/lookups.h"
+
 namespace tessor::client {
 
 namespace {
@@ -10,16 +12,11 @@ namespace {
 enum Cond { No, HandNo, Produce, OutDep, InDep, OutDepot, InDepot, Depot, MakeDate, SubmitDate, Maker, Submitter };
 
 SearchDecl build(const QString& caption, const QList<std::pair<Cond, QString>>& conds, bool joinedDepartments) {
-    const QString depts = joinedDepartments
-                              ? QStringLiteral("select fID, fCode || '_' || fName as fName from tDepartment order by fName")
-                              : QStringLiteral("select fID, fCode, fName from tDepartment order by fCode");
-    const QList<ui::Column> deptCols = joinedDepartments
-                                           ? QList<ui::Column>{{QStringLiteral("fName"), QStringLiteral("名称"), 160}}
-                                           : QList<ui::Column>{{QStringLiteral("fName"), QStringLiteral("名称"), 100},
-                                                               {QStringLiteral("fCode"), QStringLiteral("编码"), 60}};
-    const QString storages = QStringLiteral("select fID, fCode, fName from tStorage order by fCode");
-    const QList<ui::Column> storageCols{{QStringLiteral("fName"), QStringLiteral("名称"), 100},
-                                        {QStringLiteral("fCode"), QStringLiteral("编码"), 60}};
+    const LookupDecl& dept = lookupDecl(joinedDepartments ? Lookup::DepartmentNames : Lookup::Departments);
+    const QString depts = dept.sql();
+    const QList<ui::Column> deptCols = dept.columns;
+    const QString storages = lookupDecl(Lookup::Storages).sql();
+    const QList<ui::Column> storageCols = lookupDecl(Lookup::Storages).columns;
     SearchDecl d;
     d.caption = caption;
     for (const auto& [c, label] : conds) {

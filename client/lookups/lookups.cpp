@@ -11,7 +11,7 @@ namespace {
 
 QList<LookupDecl> declare() {
     const QString code = QStringLiteral("fCode");
-    QList<LookupDecl> d(int(Lookup::Units) + 1);
+    QList<LookupDecl> d(int(Lookup::DepartmentNames) + 1);
     d[int(Lookup::Products)] = {
         QStringLiteral("select fID, fCode, fName, fSpec, fColor, fLevel, fUnitsName, fPrePrice, fTypeID, fTypeCode, "
                        "fEnglishName from vProduct"),
@@ -58,6 +58,19 @@ QList<LookupDecl> declare() {
                              QStringLiteral("fName"),
                              {{QStringLiteral("fName"), QStringLiteral("单位名称"), 100}},
                              {QStringLiteral("tUnits")}};
+    const QList<ui::Column> nameCode{{QStringLiteral("fName"), QStringLiteral("名称"), 100},
+                                     {code, QStringLiteral("编码"), 60}};
+    d[int(Lookup::Storages)] = {QStringLiteral("select fID, fCode, fName from tStorage"), code, QStringLiteral("fID"),
+                                QStringLiteral("fName"), nameCode, {QStringLiteral("tStorage")}};
+    d[int(Lookup::Departments)] = {QStringLiteral("select fID, fCode, fName from tDepartment"), code,
+                                   QStringLiteral("fID"), QStringLiteral("fName"), nameCode,
+                                   {QStringLiteral("tDepartment")}};
+    d[int(Lookup::DepartmentNames)] = {QStringLiteral("select fID, fCode || '_' || fName as fName from tDepartment"),
+                                       QStringLiteral("fName"),
+                                       QStringLiteral("fID"),
+                                       QStringLiteral("fName"),
+                                       {{QStringLiteral("fName"), QStringLiteral("名称"), 160}},
+                                       {QStringLiteral("tDepartment")}};
     return d;
 }
 

@@ -22,6 +22,9 @@ enum class Lookup {
     ProductTypes,   // tProductType as a tree, shown "code_name"
     ProviderTypes,  // tPType
     Units,          // tUnits
+    Storages,       // tStorage
+    Departments,    // tDepartment
+    DepartmentNames,  // tDepartment shown "code_name", by name (the products dialogs)
 };
 
 struct LookupDecl {
