@@ -37,10 +37,11 @@ QString stepName(int version, const QString& what) {
 // TESSOR_UPGRADE_STEPS names while this lives.
 class TestSteps {
 public:
-    explicit TestSteps(bool failing = false) {
+    // `probeTail`: SQL run at the end of the account probe step
+    explicit TestSteps(bool failing = false, const QByteArray& probeTail = {}) {
         qunsetenv("TESSOR_UPGRADE_STEPS");
-        base_ = write(upgrade::Kind::Account, "account", failing);
-        write(upgrade::Kind::System, "system", false);
+        base_ = write(upgrade::Kind::Account, "account", failing, probeTail);
+        write(upgrade::Kind::System, "system", false, {});
         qputenv("TESSOR_UPGRADE_STEPS", QFile::encodeName(dir_.path()));
     }
     ~TestSteps() { qunsetenv("TESSOR_UPGRADE_STEPS"); }
@@ -51,13 +52,13 @@ public:
     QString breaksName() const { return stepName(probe() + 1, "breaks"); }
 
 private:
-    int write(upgrade::Kind kind, const QString& folder, bool failing) {
+    int write(upgrade::Kind kind, const QString& folder, bool failing, const QByteArray& probeTail) {
         QDir(dir_.path()).mkpath(folder);
         const QDir d(dir_.filePath(folder));
         const QList<upgrade::Step> own = upgrade::programSteps(kind);
         for (const upgrade::Step& s : own) save(d.filePath(s.name), s.sql.toUtf8());
         const int base = upgrade::latestVersion(own);
-        save(d.filePath(stepName(base + 1, "probe")), read("tests/upgrade/probe_" + folder + ".sql"));
+        save(d.filePath(stepName(base + 1, "probe")), read("tests/upgrade/probe_" + folder + ".sql") + probeTail);
         if (failing) save(d.filePath(stepName(base + 2, "breaks")), read("tests/upgrade/breaks.sql"));
         return base;
     }
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void stepsRunOnceAndRecordTheVersion();
     void failingStepKeepsItsVersionAndNamesIt();
     void newerDatabaseIsNotTouched();
+    void twoUpgradersAtOnceApplyEachStepOnce();
     void demoBookBackupImportedAndUpgraded();
     void importRefusesWhatItCannotUpgrade_data();
     void importRefusesWhatItCannotUpgrade();
@@ -259,6 +261,33 @@ void TestUpgrade::newerDatabaseIsNotTouched() {
     }
     QVERIFY(!hasTable(c, "tupgradeprobe"));
     QCOMPARE(c.scalar("select count(*) from tSchemaVersion").toInt(), rows);
+}
+
+void TestUpgrade::twoUpgradersAtOnceApplyEachStepOnce() {
+    // say the server starts while scripts/db upgrades: the step is slow enough to overlap
+    TestSteps steps(false, "\nselect pg_sleep(1);\n");
+    TestDatabase book;
+    const ConnectionParams p = test::clusterParams();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", p.password);
+    QProcess first, second;
+    for (QProcess* tool : {&first, &second}) {
+        tool->setProcessEnvironment(env);
+        tool->start(QDir(test::binDir()).filePath("tessor-upgrade"),
+                    {"--host", p.host, "--port", QString::number(p.port), "--user", p.user, book.name()});
+    }
+    QString out;
+    for (QProcess* tool : {&first, &second}) {
+        QVERIFY(tool->waitForFinished(60000));
+        QVERIFY2(tool->exitCode() == 0, tool->readAllStandardError().constData());
+        out += QString::fromUtf8(tool->readAllStandardOutput());
+    }
+    QCOMPARE(out.count(steps.probeName()), 1);
+    QCOMPARE(book.connection()
+                 .scalar("select count(*) from tSchemaVersion where fStep = :s", {{"s", steps.probeName()}})
+                 .toInt(),
+             1);
+    QCOMPARE(versionOf(book.connection()), steps.probe());
 }
 
 void TestUpgrade::demoBookBackupImportedAndUpgraded() {
