@@ -121,6 +121,7 @@ private Q_SLOTS:
     void newerDatabaseIsNotTouched();
     void twoUpgradersAtOnceApplyEachStepOnce();
     void demoBookBackupImportedAndUpgraded();
+    void upgradedBookMatchesNewBook();
     void importRefusesWhatItCannotUpgrade_data();
     void importRefusesWhatItCannotUpgrade();
     void createdBookHasProgramVersion();
@@ -317,15 +318,47 @@ void TestUpgrade::demoBookBackupImportedAndUpgraded() {
     QCOMPARE(c->scalar("select fCompanyName from tCompanyInfo").toString(), QStringLiteral("锦绣服装有限公司"));
     QVERIFY(c->scalar("select fn_pwcheck('1234', fPWD) from tUser where fCode = 'XS01'").toBool());
 
-    // the same book from before versions were kept counts as version 1
+    // the book as version 1 made it, from before versions were kept, counts as version 1
     const QString unversioned = bookDatabase();
     QVERIFY(restoreFixture(unversioned));
     auto u = open(unversioned);
-    u->exec("drop table tSchemaVersion");
+    QVERIFY(!hasTable(*u, "tschemaversion"));
     QCOMPARE(versionOf(*u), 1);
     QCOMPARE(upgrade::upgrade(*u, upgrade::programSteps(upgrade::Kind::Account)).to, steps.probe());
     QCOMPARE(u->scalar("select count(*) from tSchemaVersion").toInt(), steps.probe());
     QCOMPARE(u->scalar("select count(*) from tProduct").toInt(), 31);
+}
+
+// Tables, columns, functions, triggers, indexes, views and the bill registry of a book
+// that the steps brought from version 1 are those of a book made new: a step that
+// forgets part of a change, or a base script edited after the release, shows here.
+void TestUpgrade::upgradedBookMatchesNewBook() {
+    const QString old = bookDatabase();
+    QVERIFY(restoreFixture(old));
+    auto upgraded = open(old);
+    upgrade::upgrade(*upgraded, upgrade::programSteps(upgrade::Kind::Account));
+    TestDatabase fresh(TestDatabase::Account);
+    const QString schema = QStringLiteral(
+        "select string_agg(x, E'\\n' order by x) from ("
+        " select 'col ' || table_name || '.' || column_name || ' ' || data_type || ' ' || is_nullable"
+        "        || coalesce(' default ' || column_default, '') as x"
+        "   from information_schema.columns where table_schema = 'public'"
+        " union all select 'function ' || p.oid::regprocedure::text || ' ' || md5(p.prosrc)"
+        "   from pg_proc p join pg_namespace n on n.oid = p.pronamespace where n.nspname = 'public'"
+        " union all select 'trigger ' || tgrelid::regclass::text || ' ' || pg_get_triggerdef(oid)"
+        "   from pg_trigger where not tgisinternal"
+        " union all select 'index ' || indexdef from pg_indexes where schemaname = 'public'"
+        " union all select 'view ' || viewname || ' ' || md5(definition) from pg_views where schemaname = 'public'"
+        " union all select 'bill ' || concat_ws(' ', fBillType, fMaster, fLines, fCancelKind, fNegate, fReverseFn,"
+        "                                       fLineFree, fTypeWhere) from tBillTable"
+        " union all select 'counter ' || fTable from tTableVersion) s");
+    const QStringList want = fresh.connection().scalar(schema).toString().split(u'\n');
+    const QStringList got = upgraded->scalar(schema).toString().split(u'\n');
+    for (const QString& line : want)
+        if (!got.contains(line)) qWarning("missing after the upgrade: %s", qPrintable(line));
+    for (const QString& line : got)
+        if (!want.contains(line)) qWarning("only after the upgrade: %s", qPrintable(line));
+    QCOMPARE(got, want);
 }
 
 void TestUpgrade::importRefusesWhatItCannotUpgrade_data() {

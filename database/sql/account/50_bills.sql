@@ -1,42 +1,16 @@
 -- Bills: the bill types with their number prefixes, the numbering procedures, the
 -- registry through which each bill family plugs in its tables, the guards all bills
--- share, the postings run on the bills' flag transitions, the links from executing
--- lines to the lines they execute, and the counteract procedure.
+-- share, and the counteract procedure.
 --
 -- A bill family plugs in with one call after creating its tables:
 --   select fn_bill_register(billtype, 'tMaster', array['tMasterSub'], 'C' | 'V' | 'N',
 --            masterfree => array[...], linefree => array[...], negate => array['fQty'],
---            reversefn => 'fn_xxx_reverse', typewhere => 'fType = ''1''');
+--            reversefn => 'fn_xxx_reverse');
 -- and a table that refers to bills (and so must keep them confirmed) with
 --   select fn_bill_register_use('tMaster', 'tReferringTable', 'fColumn', '单据名称', 'condition');
 --
--- What a bill does to stock, orders and accounts when it is confirmed, un-confirmed,
--- voided, counteracted, finished, started or ended is declared as postings, run in
--- registration order inside the update that changes the flag; a posting that raises
--- refuses the change as a whole:
---   create function fn_sellout_post(billtype integer, id integer, transition text) returns void ...
---   select fn_bill_register_posting('tSellOut', 'fn_sellout_post');
--- The transitions: 'confirm', 'unconfirm', 'void' (cancel kind 'V'), 'counteract' (kind
--- 'C': on the reversing bill, fBeCancel 0, and on the original, fBeCancel 1), 'finish',
--- 'begin', 'end'. A counteraction's effect comes from the reversing bill's 'confirm' with
--- its negated lines, so postings that move quantities need not act on 'counteract'.
---
--- A line that executes a line of another bill (a delivery line its order line) names it
--- in a column, declared once:
---   select fn_bill_register_line_source('tSellOutSub', 'fSOSubID', 'tSellOrderSub',
---            donecolumn => 'fOutQty', limitcolumn => 'fQty', caption => '销售出仓单');
--- While the executing bill counts (confirmed and not voided), each source line's done
--- column holds the sum of the quantities of the lines executing it: the executing
--- bill's confirmation adds them, its un-confirmation or voiding takes them off again,
--- and a counteraction takes them off through the reversing bill's negated lines.
--- The limit: a bill may take at most what the source line has left (its limit column
--- less its done column, after what other bills took); exactly what is left is allowed,
--- more is refused; no limit column means no limit (a receipt may exceed its order).
--- Taking needs the source bill open (confirmed, neither voided nor finished); giving
--- back is always allowed, but never more than was taken. The source line's row lock
--- orders bills taking from one line at once: the later one waits, then sees what the
--- earlier one took. While a bill that is not voided or counteracted has such lines,
--- the source bill counts as used by it (fn_bill_in_use).
+-- Version 2 added postings on the bills' flag transitions and links from executing
+-- lines to the lines they execute: see ../upgrade/account/0002_bill_postings_lookup_counters.sql.
 
 -- ---------------------------------------------------------------------------------
 -- Bill types and numbering
@@ -143,8 +117,6 @@ create table tBillTable (
   fCancelKind char(1) not null default 'C' check (fCancelKind in ('C', 'V', 'N')),
   fNegate     varchar(63)[] not null default '{fqty}',  -- line columns negated on the reversing bill
   fReverseFn  varchar(127),                             -- run as fn(original fID, reversing fID) before the reversing bill is confirmed
-  fLineFree   varchar(63)[] not null default '{}',      -- line columns the database maintains
-  fTypeWhere  text,  -- where bill types share a master, the condition (our own text) on its rows of this type
   unique (fBillType, fMaster)
 );
 
@@ -158,31 +130,6 @@ create table tBillUse (
   fCondition text,                  -- SQL condition on fTable's rows that count (our own text), null for all
   fCaption   varchar(50) not null,  -- what the user reads, e.g. 销售出仓单
   unique (fMaster, fTable, fColumn)
-);
-
--- Postings of a master table, run in fID order on its flag transitions as
--- fFunction(bill type, fID, transition).
-create table tBillPosting (
-  fID       integer generated always as identity primary key,
-  fMaster   varchar(63) not null,
-  fFunction varchar(127) not null,
-  unique (fMaster, fFunction)
-);
-
--- Executing lines and the source lines they execute (see the head of this file).
-create table tBillLineSource (
-  fID           integer generated always as identity primary key,
-  fLines        varchar(63) not null,  -- the executing line table
-  fColumn       varchar(63) not null,  -- its column holding the source line's key
-  fQtyColumn    varchar(63) not null,  -- its quantity
-  fMaster       varchar(63) not null,  -- the executing bill table
-  fSource       varchar(63) not null,  -- the source line table
-  fSourceKey    varchar(63) not null,  -- its key
-  fSourceMaster varchar(63) not null,  -- the source bill table
-  fDoneColumn   varchar(63) not null,  -- the source line's sum of what executing lines took
-  fLimitColumn  varchar(63),           -- the most the source line gives, null for no limit
-  fCaption      varchar(50) not null,  -- the executing bill as the user reads it, e.g. 销售出仓单
-  unique (fLines, fColumn)
 );
 
 -- Lower-case names of the live columns of a table.
@@ -350,9 +297,7 @@ begin
 end $$;
 
 -- The first row that uses the bill `id` of `master`, as the user reads it (its kind
--- and number), or null: rows of the tables registered with fn_bill_register_use, then
--- bills whose lines execute its lines. `anyrow` counts every referring row, ignoring
--- the conditions (for lines: that the executing bill is not voided or counteracted).
+-- and number), or null. `anyrow` counts every referring row, ignoring the conditions.
 create function fn_bill_in_use(master regclass, id integer, anyrow boolean default false) returns text
 language plpgsql stable as $$
 declare
@@ -364,18 +309,6 @@ begin
                    case when 'fno' = any (fn_bill_columns(r.fTable::regclass)) then 'btrim(fNO)' else 'null' end,
                    r.fTable::regclass, lower(r.fColumn),
                    case when anyrow or r.fCondition is null then '' else ' and (' || r.fCondition || ')' end)
-      into hit using id;
-    if hit is not null then
-      return btrim(r.fCaption || ' ' || hit);
-    end if;
-  end loop;
-  for r in select * from tBillLineSource where fSourceMaster = master::text order by fID loop
-    execute format('select coalesce(%s, '''') from %s l join %s s on s.%I = l.%I join %s m on m.fID = l.fID '
-                   'where s.fID = $1%s limit 1',
-                   case when 'fno' = any (fn_bill_columns(r.fMaster::regclass)) then 'btrim(m.fNO)' else 'null' end,
-                   r.fLines::regclass, r.fSource::regclass, r.fSourceKey, r.fColumn, r.fMaster::regclass,
-                   case when anyrow or not 'fcancelflag' = any (fn_bill_columns(r.fMaster::regclass)) then ''
-                        else ' and m.fCancelFlag = 0' end)
       into hit using id;
     if hit is not null then
       return btrim(r.fCaption || ' ' || hit);
@@ -403,143 +336,6 @@ begin
 end $$;
 
 -- ---------------------------------------------------------------------------------
--- Postings and line sources
-
--- A 0/1 flag of a bill row; a bill table without the column reads 0.
-create function fn_bill_flag(bill jsonb, col text) returns integer
-language sql immutable as $$
-  select coalesce((bill->>col)::int, 0)
-$$;
-
--- The bill type of the bill `id` of `master`: the master's one registered type, or
--- where several share it, the first whose condition the row meets.
-create function fn_bill_type_of(master regclass, id integer) returns integer
-language plpgsql stable as $$
-declare
-  r record;
-  hit boolean;
-begin
-  for r in select fBillType, fTypeWhere from tBillTable where fMaster = master::text
-           order by fTypeWhere is null, fBillType loop
-    if r.fTypeWhere is null then
-      return r.fBillType;
-    end if;
-    execute format('select exists (select 1 from %s where fID = $1 and (%s))', master, r.fTypeWhere) into hit using id;
-    if hit then
-      return r.fBillType;
-    end if;
-  end loop;
-  return null;
-end $$;
-
--- Adds (direction 1) or takes off (-1) the quantities of the lines of bill `id` of
--- `master` to the done columns of the source lines they execute, under the rule at
--- the head of this file. Source lines are updated in key order, so that two bills
--- taking from the same lines cannot deadlock.
-create function fn_bill_take_sources(master regclass, id integer, direction integer) returns void
-language plpgsql as $$
-declare
-  r record;
-  s record;
-  amount numeric;
-  srcbill integer;
-  caption text;
-  done numeric;
-  lim numeric;
-  srcno text;
-  product text;
-begin
-  for r in select * from tBillLineSource where fMaster = master::text order by fID loop
-    for s in execute format('select %1$I as src, sum(coalesce(%2$I, 0)) as qty from %3$s '
-                            'where fID = $1 and %1$I is not null group by 1 order by 1',
-                            r.fColumn, r.fQtyColumn, r.fLines::regclass) using id loop
-      amount := direction * s.qty;
-      continue when amount = 0;
-      execute format('select fID from %s where %I = $1', r.fSource::regclass, r.fSourceKey) into srcbill using s.src;
-      caption := (select fName from tBillType where fID = fn_bill_type_of(r.fSourceMaster::regclass, srcbill));
-      if amount > 0 then
-        perform fn_bill_check_open(r.fSourceMaster::regclass, srcbill, caption);
-      end if;
-      execute format('update %1$s set %2$I = coalesce(%2$I, 0) + $1 where %3$I = $2 returning %2$I, %4$s',
-                     r.fSource::regclass, r.fDoneColumn, r.fSourceKey, coalesce(quote_ident(r.fLimitColumn), 'null'))
-        into done, lim using amount, s.src;
-      if (amount > 0 and r.fLimitColumn is not null and done > coalesce(lim, 0)) or (amount < 0 and done < 0) then
-        execute format('select btrim(fNO) from %s where fID = $1', r.fSourceMaster::regclass) into srcno using srcbill;
-        if 'fresid' = any (fn_bill_columns(r.fSource::regclass)) then
-          execute format('select btrim(p.fCode) from %s s join tProduct p on p.fID = s.fResID where s.%I = $1',
-                         r.fSource::regclass, r.fSourceKey)
-            into product using s.src;
-        end if;
-        if amount > 0 then
-          raise exception '%数量 % 超过了% % 剩余的数量 %！', coalesce('产品“' || product || '”的', ''),
-            trim_scale(amount), caption, srcno, trim_scale(coalesce(lim, 0) - done + amount);
-        end if;
-        raise exception '%退回的数量 % 超过了% % 已执行的数量 %！', coalesce('产品“' || product || '”', ''),
-          trim_scale(-amount), caption, srcno, trim_scale(done - amount);
-      end if;
-    end loop;
-  end loop;
-end $$;
-
--- After update of a bill header. Argument: the cancel kind. Finds the flag
--- transitions of the row, moves the line sources when the bill starts or stops
--- counting, then runs the master's postings for each transition in life order.
-create function fn_bill_post() returns trigger
-language plpgsql as $$
-declare
-  kind constant char(1) := TG_ARGV[0];
-  o constant jsonb := to_jsonb(OLD);
-  n constant jsonb := to_jsonb(NEW);
-  steps text[] := '{}';
-  ocount integer;
-  ncount integer;
-  billtype integer;
-  t text;
-  p record;
-begin
-  if fn_bill_flag(o, 'fsubmitflag') = 1 and fn_bill_flag(n, 'fsubmitflag') = 0 then
-    steps := steps || 'unconfirm'::text;
-  end if;
-  if fn_bill_flag(o, 'fsubmitflag') = 0 and fn_bill_flag(n, 'fsubmitflag') = 1 then
-    steps := steps || 'confirm'::text;
-  end if;
-  if fn_bill_flag(o, 'fbeginflag') = 0 and fn_bill_flag(n, 'fbeginflag') = 1 then
-    steps := steps || 'begin'::text;
-  end if;
-  if fn_bill_flag(o, 'fendflag') = 0 and fn_bill_flag(n, 'fendflag') = 1 then
-    steps := steps || 'end'::text;
-  end if;
-  if fn_bill_flag(o, 'ffinishflag') = 0 and fn_bill_flag(n, 'ffinishflag') = 1 then
-    steps := steps || 'finish'::text;
-  end if;
-  if fn_bill_flag(o, 'fcancelflag') = 0 and fn_bill_flag(n, 'fcancelflag') = 1 then
-    steps := steps || case kind when 'V' then 'void' else 'counteract' end;
-  end if;
-  if steps = '{}' then
-    return null;
-  end if;
-
-  -- a counteracted bill keeps counting: its reversing bill takes its lines off
-  ocount := case when fn_bill_flag(o, 'fsubmitflag') = 1 and not (kind = 'V' and fn_bill_flag(o, 'fcancelflag') = 1)
-                 then 1 else 0 end;
-  ncount := case when fn_bill_flag(n, 'fsubmitflag') = 1 and not (kind = 'V' and fn_bill_flag(n, 'fcancelflag') = 1)
-                 then 1 else 0 end;
-  if ncount <> ocount then
-    perform fn_bill_take_sources(TG_RELID, NEW.fID, ncount - ocount);
-  end if;
-
-  if exists (select 1 from tBillPosting where fMaster = TG_RELID::regclass::text) then
-    billtype := fn_bill_type_of(TG_RELID, NEW.fID);
-    foreach t in array steps loop
-      for p in select fFunction from tBillPosting where fMaster = TG_RELID::regclass::text order by fID loop
-        execute format('select %s($1, $2, $3)', p.fFunction) using billtype, NEW.fID, t;
-      end loop;
-    end loop;
-  end if;
-  return null;
-end $$;
-
--- ---------------------------------------------------------------------------------
 -- Registration
 
 -- Plugs a bill table (and its line tables) into numbering, counteraction and the guards.
@@ -547,7 +343,7 @@ end $$;
 create function fn_bill_register(billtype integer, master text, lines text[] default '{}',
                                  cancelkind char(1) default 'C', masterfree text[] default '{}',
                                  linefree text[] default '{}', negate text[] default '{fQty}',
-                                 reversefn text default null, typewhere text default null) returns void
+                                 reversefn text default null) returns void
 language plpgsql as $$
 declare
   m constant regclass := master::regclass;
@@ -578,9 +374,6 @@ begin
                  where i.indrelid = m and a.attname = 'fno') then
     raise exception 'bill table % needs an index on fNO', m;
   end if;
-  if typewhere is not null then
-    execute format('select from %s where (%s) limit 0', m, typewhere);
-  end if;
   if reversefn is not null then
     fn := to_regprocedure(reversefn || '(integer, integer)')::regproc::text;
     if fn is null then
@@ -592,8 +385,6 @@ begin
   from unnest(array[cancelkind::text] || array(select lower(y) from unnest(masterfree) y)) x;
   execute format('create or replace trigger tr_bill_guard before insert or update or delete on %s '
                  'for each row execute function fn_bill_guard_master(%s)', m, args);
-  execute format('create or replace trigger tr_bill_post after update on %s '
-                 'for each row execute function fn_bill_post(%L)', m, cancelkind);
 
   foreach l in array lines loop
     lrel := l::regclass;
@@ -612,13 +403,12 @@ begin
                    'for each row execute function fn_bill_guard_lines(%s)', lrel, args);
   end loop;
 
-  insert into tBillTable (fBillType, fMaster, fLines, fCancelKind, fNegate, fReverseFn, fLineFree, fTypeWhere)
+  insert into tBillTable (fBillType, fMaster, fLines, fCancelKind, fNegate, fReverseFn)
   values (billtype, m::text, array(select x::regclass::text from unnest(lines) x), cancelkind,
-          array(select lower(x) from unnest(negate) x), fn, array(select lower(x) from unnest(linefree) x), typewhere)
+          array(select lower(x) from unnest(negate) x), fn)
   on conflict (fBillType, fMaster) do update
     set fLines = excluded.fLines, fCancelKind = excluded.fCancelKind,
-        fNegate = excluded.fNegate, fReverseFn = excluded.fReverseFn,
-        fLineFree = excluded.fLineFree, fTypeWhere = excluded.fTypeWhere;
+        fNegate = excluded.fNegate, fReverseFn = excluded.fReverseFn;
 end $$;
 
 -- Records that `usedby`.`usecolumn` refers to rows of the bill table `master`.
@@ -633,84 +423,6 @@ begin
   values (master::regclass::text, usedby::regclass::text, lower(usecolumn), condition, caption)
   on conflict (fMaster, fTable, fColumn) do update
     set fCondition = excluded.fCondition, fCaption = excluded.fCaption;
-end $$;
-
--- Declares `posting` (a function (billtype integer, id integer, transition text)) as a
--- posting of the registered bill table `master`. Postings run in the order they were
--- first declared.
-create function fn_bill_register_posting(master text, posting text) returns void
-language plpgsql as $$
-declare
-  fn text;
-begin
-  if not exists (select 1 from tBillTable where fMaster = master::regclass::text) then
-    raise exception 'bill table % is not registered', master;
-  end if;
-  fn := to_regprocedure(posting || '(integer, integer, text)')::regproc::text;
-  if fn is null then
-    raise exception 'no function %(integer, integer, text)', posting;
-  end if;
-  insert into tBillPosting (fMaster, fFunction) values (master::regclass::text, fn)
-  on conflict (fMaster, fFunction) do nothing;
-end $$;
-
--- Declares that `lines`.`sourcecolumn` holds the key of the line of `source` that the
--- line executes, taking its `qtycolumn` from the source line's `donecolumn` (which the
--- source's registration must list among its linefree columns) up to its
--- `limitcolumn` (null: no limit). Both line tables must be registered with their
--- bills first. `caption` names the executing bill to the user.
-create function fn_bill_register_line_source(lines text, sourcecolumn text, source text, donecolumn text,
-                                             limitcolumn text, caption text, qtycolumn text default 'fQty')
-  returns void
-language plpgsql as $$
-declare
-  l constant regclass := lines::regclass;
-  src constant regclass := source::regclass;
-  col constant text := lower(sourcecolumn);
-  qty constant text := lower(qtycolumn);
-  done constant text := lower(donecolumn);
-  lim constant text := lower(limitcolumn);
-  m text;
-  reg record;
-  key text;
-begin
-  select fMaster into m from tBillTable where l::text = any (fLines) order by fID limit 1;
-  if m is null then
-    raise exception 'line table % is not registered with its bill', l;
-  end if;
-  select * into reg from tBillTable where src::text = any (fLines) order by fID limit 1;
-  if not found then
-    raise exception 'line table % is not registered with its bill', src;
-  end if;
-  if not col = any (fn_bill_columns(l)) or not qty = any (fn_bill_columns(l)) then
-    raise exception 'line table % has no column % or %', l, col, qty;
-  end if;
-  if not done = any (fn_bill_columns(src)) or not coalesce(lim, done) = any (fn_bill_columns(src)) then
-    raise exception 'line table % has no column % or %', src, done, lim;
-  end if;
-  if not done = any (reg.fLineFree) then
-    raise exception 'column %.% must be among the linefree columns of %', src, done, reg.fMaster;
-  end if;
-  if exists (select 1 from tBillTable where fMaster = m and fCancelKind = 'C' and not qty = any (fNegate)) then
-    raise exception 'the reversing bills of % must negate %', m, qty;
-  end if;
-  select a.attname into key
-  from pg_index i join pg_attribute a on a.attrelid = i.indrelid and a.attnum = i.indkey[0]
-  where i.indrelid = src and i.indisprimary and i.indnatts = 1;
-  if key is null then
-    raise exception 'line table % needs a primary key of one column', src;
-  end if;
-  if not exists (select 1 from pg_constraint c join pg_attribute a on a.attrelid = c.conrelid and a.attnum = c.conkey[1]
-                 where c.conrelid = l and c.confrelid = src and c.contype = 'f' and a.attname = col) then
-    raise exception 'line table % needs a foreign key from % to %', l, col, src;
-  end if;
-  insert into tBillLineSource (fLines, fColumn, fQtyColumn, fMaster, fSource, fSourceKey, fSourceMaster,
-                               fDoneColumn, fLimitColumn, fCaption)
-  values (l::text, col, qty, m, src::text, key, reg.fMaster, done, lim, caption)
-  on conflict (fLines, fColumn) do update
-    set fQtyColumn = excluded.fQtyColumn, fSource = excluded.fSource, fSourceKey = excluded.fSourceKey,
-        fSourceMaster = excluded.fSourceMaster, fDoneColumn = excluded.fDoneColumn,
-        fLimitColumn = excluded.fLimitColumn, fCaption = excluded.fCaption;
 end $$;
 
 -- ---------------------------------------------------------------------------------
@@ -804,8 +516,7 @@ begin
     raise exception '单据类型 % 不能冲销！', billtypeid;
   end if;
   for reg in select * from tBillTable where fBillType = billtypeid and fCancelKind = 'C' order by fID loop
-    execute format('select to_jsonb(b) from %s b where fID = $1%s for update', reg.fMaster::regclass,
-                   case when reg.fTypeWhere is null then '' else ' and (' || reg.fTypeWhere || ')' end)
+    execute format('select to_jsonb(b) from %s b where fID = $1 for update', reg.fMaster::regclass)
       into orig using inbillid;
     exit when orig is not null;
   end loop;
