@@ -17,7 +17,47 @@ DbError DbError::from(const QSqlError& error) {
     QString text = cleanDbMessage(error.databaseText());
     if (text.isEmpty()) text = error.driverText();
     if (text.isEmpty()) text = error.text();
-    return DbError(text, error.nativeErrorCode());
+    DbError e(clerkMessage(error.nativeErrorCode(), text), error.nativeErrorCode());
+    if (e.message_ != text) e.databaseText_ = text;
+    return e;
+}
+
+namespace {
+
+// Our functions raise their refusals in Chinese; PostgreSQL's own texts are English
+// words, with names and values in double quotes.
+bool ownMessage(const QString& message) {
+    bool quoted = false;
+    for (QChar c : message) {
+        if (c == u'"') quoted = !quoted;
+        else if (!quoted && c.unicode() >= 0x2E80) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString clerkMessage(const QString& sqlState, const QString& message) {
+    if (sqlState.size() != 5 || ownMessage(message)) return message;
+    const QString s = sqlState.toUpper();
+    if (s == QLatin1String("22003")) return QStringLiteral("数值超出了允许的范围");
+    if (s == QLatin1String("22001")) return QStringLiteral("文字超出了允许的长度");
+    if (s == QLatin1String("23505")) return QStringLiteral("与已有的记录重复");
+    if (s == QLatin1String("23503")) {
+        // "update or delete on table …": other records still refer to this one
+        if (message.startsWith(QLatin1String("update or delete"), Qt::CaseInsensitive))
+            return QStringLiteral("该记录已被其他资料引用，不能删除或修改");
+        return QStringLiteral("引用的资料不存在，可能已被其他用户删除");
+    }
+    if (s == QLatin1String("23502")) return QStringLiteral("有必须填写的内容为空");
+    if (s == QLatin1String("23514")) return QStringLiteral("数据不符合规定的条件");
+    if (s == QLatin1String("40001") || s == QLatin1String("40P01"))
+        return QStringLiteral("其他用户正在修改相同的数据，请稍后重试");
+    if (s == QLatin1String("57014")) return QStringLiteral("操作超时，已被取消，请稍后重试");
+    if (s.startsWith(QLatin1String("08")) || s == QLatin1String("57P01") || s == QLatin1String("57P02") ||
+        s == QLatin1String("57P03"))
+        return QStringLiteral("与数据库的连接已中断，请重试");
+    return message;
 }
 
 QString DbError::text() const { return dbErrorText(message_, sqlState_); }
@@ -83,7 +123,7 @@ void Connection::open() {
         const QSqlError e = d.lastError();
         QString text = cleanDbMessage(e.databaseText());
         if (text.isEmpty()) text = e.text();
-        throw DbError(text, e.nativeErrorCode());
+        throw DbError(clerkMessage(e.nativeErrorCode(), text), e.nativeErrorCode());
     }
     raw(QStringLiteral("set datestyle = 'ISO, YMD'"));
     // timestamps are wall-clock times of this machine

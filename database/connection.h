@@ -14,7 +14,9 @@
 namespace tessor {
 
 // A database failure. message() is the first error's text without PostgreSQL's
-// "ERROR:" prefix and context lines; sqlState() its SQLSTATE code.
+// "ERROR:" prefix and context lines; sqlState() its SQLSTATE code. A refusal a clerk can
+// meet (see clerkMessage) reads as a sentence in Chinese; databaseText() keeps what
+// PostgreSQL said.
 class DbError : public std::exception {
 public:
     explicit DbError(QString message, QString sqlState = {});
@@ -22,6 +24,7 @@ public:
 
     const QString& message() const { return message_; }
     const QString& sqlState() const { return sqlState_; }
+    const QString& databaseText() const { return databaseText_.isEmpty() ? message_ : databaseText_; }
     // The text windows append to their fixed failure texts (see dbErrorText).
     QString text() const;
     const char* what() const noexcept override { return what_.constData(); }
@@ -29,8 +32,15 @@ public:
 private:
     QString message_;
     QString sqlState_;
+    QString databaseText_;
     QByteArray what_;
 };
+
+// The sentence a clerk reads for a refusal of PostgreSQL's own (a value out of range, a
+// text too long, a duplicate, a missing or used reference, an empty required value, a
+// broken rule, a conflict with another user, a timeout, a lost connection); `message`
+// itself for other codes and for the messages our own functions raise in Chinese.
+QString clerkMessage(const QString& sqlState, const QString& message);
 
 // Line feed, carriage return, the message, " (错误码:", the code, ")".
 QString dbErrorText(const QString& message, const QString& sqlState);

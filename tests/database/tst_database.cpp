@@ -21,6 +21,9 @@ private Q_SLOTS:
     void failedStatementKeepsTransaction();
     void savepointsNestAndRollBack();
     void errorTextIsCleaned();
+    void refusalsReadInChinese_data();
+    void refusalsReadInChinese();
+    void lostConnectionReadsInChinese();
     void procedureCall();
     void quoting_data();
     void quoting();
@@ -45,6 +48,13 @@ void TestDatabaseLayer::initTestCase() {
           language plpgsql as $$ begin perform pTestInner(); end $$;
         create function pTestInner() returns void
           language plpgsql as $$ begin raise exception '库存不足: %', 5; end $$;
+        create table tRefuse (id integer primary key, name varchar(5), amount numeric(6,2),
+                              ref integer references tRefuse (id), qty numeric(10,2) check (qty > 0),
+                              code varchar(10) not null default 'a');
+        insert into tRefuse (id) values (1);
+        insert into tRefuse (id, ref) values (2, 1);
+        create function pTestRaise(code text, message text) returns void
+          language plpgsql as $$ begin raise exception '%', message using errcode = code; end $$;
     )");
 }
 
@@ -198,6 +208,82 @@ void TestDatabaseLayer::errorTextIsCleaned() {
     } catch (const DbError& e) {
         QCOMPARE(e.message(), QStringLiteral("relation \"no_such_table\" does not exist"));
         QCOMPARE(e.sqlState(), QStringLiteral("42P01"));
+    }
+}
+
+// What PostgreSQL refuses reaches the clerk as a Chinese sentence behind the window's
+// fixed text; what our own functions raise in Chinese stays as it is.
+void TestDatabaseLayer::refusalsReadInChinese_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("said");  // a piece of what PostgreSQL said, kept aside
+
+    QTest::newRow("number too large") << "insert into tRefuse (id, amount) values (10, 123456.7)" << "22003"
+                                      << "数值超出了允许的范围" << "numeric field overflow";
+    QTest::newRow("integer out of range") << "select 2147483647::integer + 1" << "22003" << "数值超出了允许的范围"
+                                          << "out of range";
+    QTest::newRow("text too long") << "insert into tRefuse (id, name) values (10, '面料供应商甲')" << "22001"
+                                   << "文字超出了允许的长度" << "too long";
+    QTest::newRow("duplicate") << "insert into tRefuse (id) values (1)" << "23505" << "与已有的记录重复"
+                               << "duplicate key";
+    QTest::newRow("missing reference") << "insert into tRefuse (id, ref) values (10, 99)" << "23503"
+                                       << "引用的资料不存在，可能已被其他用户删除" << "foreign key";
+    QTest::newRow("reference in use") << "delete from tRefuse where id = 1" << "23503"
+                                      << "该记录已被其他资料引用，不能删除或修改" << "update or delete";
+    QTest::newRow("required value") << "insert into tRefuse (id, code) values (10, null)" << "23502"
+                                    << "有必须填写的内容为空" << "not-null";
+    QTest::newRow("broken rule") << "insert into tRefuse (id, qty) values (10, -1)" << "23514"
+                                 << "数据不符合规定的条件" << "check constraint";
+    QTest::newRow("timeout") << "set local statement_timeout = 50; select pg_sleep(2)" << "57014"
+                             << "操作超时，已被取消，请稍后重试" << "statement timeout";
+    QTest::newRow("deadlock") << "select pTestRaise('40P01', 'deadlock detected')" << "40P01"
+                              << "其他用户正在修改相同的数据，请稍后重试" << "deadlock";
+    QTest::newRow("serialization") << "select pTestRaise('40001', 'could not serialize access')" << "40001"
+                                   << "其他用户正在修改相同的数据，请稍后重试" << "serialize";
+    QTest::newRow("our own duplicate") << "select pTestRaise('23505', '单位名称重复，请重新输入')" << "23505"
+                                       << "单位名称重复，请重新输入" << "";
+    QTest::newRow("our own rule naming a value")
+        << "select pTestRaise('23514', '\"P01\" 子类的代码必须继承父类的代码')" << "23514"
+        << "\"P01\" 子类的代码必须继承父类的代码" << "";
+    QTest::newRow("a programming error stays") << "select nosuchcolumn from tRefuse" << "42703"
+                                               << "column \"nosuchcolumn\" does not exist" << "";
+}
+
+void TestDatabaseLayer::refusalsReadInChinese() {
+    QFETCH(QString, sql);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    QFETCH(QString, said);
+    Connection& c = db_->connection();
+    Transaction t(c);  // the timeout is set for this transaction only
+    try {
+        c.exec(sql);
+        QFAIL("not refused");
+    } catch (const DbError& e) {
+        QCOMPARE(e.sqlState(), code);
+        QCOMPARE(e.message(), message);
+        QCOMPARE(e.text(), "\n\r" + message + " (错误码:" + code + ")");
+        if (!said.isEmpty()) QVERIFY2(e.databaseText().contains(said), qPrintable(e.databaseText()));
+    }
+    t.rollback();
+    QCOMPARE(count("tRefuse"), 2);
+}
+
+void TestDatabaseLayer::lostConnectionReadsInChinese() {
+    Connection lost;
+    lost.setParams(test::clusterParams());
+    lost.setDatabase(db_->name());
+    lost.open();
+    const QVariant pid = lost.scalar("select pg_backend_pid()");
+    db_->connection().exec("select pg_terminate_backend(:pid)", {{"pid", pid}});
+    QTest::qWait(200);
+    try {
+        lost.exec("select 1");
+        QFAIL("a terminated connection answered");
+    } catch (const DbError& e) {
+        QCOMPARE(e.message(), QStringLiteral("与数据库的连接已中断，请重试"));
+        QVERIFY2(e.text().startsWith(QStringLiteral("\n\r与数据库的连接已中断，请重试 (错误码:")), qPrintable(e.text()));
     }
 }
 
