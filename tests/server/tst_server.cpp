@@ -507,7 +507,8 @@ void TestServer::headlessProcess() {
     QCOMPARE(ours.next(), QStringLiteral("Disconnect"));
     QCOMPARE(plain.next(), QStringLiteral("Disconnect"));
     QVERIFY(ours.waitClosed() && plain.waitClosed());
-    QVERIFY(proc.process().waitForFinished(5000));
+    // it may have ended already while the clients were waited for
+    QVERIFY(proc.process().state() == QProcess::NotRunning || proc.process().waitForFinished(5000));
     QCOMPARE(proc.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(proc.process().exitCode(), 0);
     QCOMPARE(db_->connection().scalar("select count(*) from tState").toInt(), 0);
