@@ -5,20 +5,19 @@
 #include "dataset/recordset.h"
 
 class QAction;
-class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QToolBar;
-class QToolButton;
 class QVBoxLayout;
 
 namespace tessor::ui {
 class DataGrid;
 class DataTree;
-class FieldLinks;
 }  // namespace tessor::ui
 
 namespace tessor::client {
+
+class BomAssemblyPanel;
+class BomHeader;
 
 // "BOM管理": a product's whole multi-level BOM as a tree (one node per occurrence, so a
 // component used by two sub-assemblies shows under both), and the direct components of
@@ -50,8 +49,8 @@ public:
     data::RecordSet& lines() { return lines_; }
     data::RecordSet& products() { return products_; }
     ui::DataTree* tree() const { return tree_; }
-    ui::DataGrid* grid() const { return grid_; }
-    QLineEdit* entryCode() const { return entryCode_; }
+    ui::DataGrid* grid() const;
+    QLineEdit* entryCode() const;
     QAction* action(const QString& name) const;  // "acOpen", "acNew", … by object name
     QString headerText() const;                  // the header's values, for tests and checks
 
@@ -77,8 +76,7 @@ protected:
     data::RecordSet lines_;     // its direct components
 
 private:
-    QAction* addAction(QToolBar* bar, const QString& name, const QString& text, const QString& hint,
-                       const QKeySequence& key);
+    QToolBar* makeToolBar();
     void treeMoved();
     void checkComponent(const QVariant& part);
     void reparentPending(int productId);
@@ -91,15 +89,9 @@ private:
     bool canInsert_ = false, canEdit_ = false, canDelete_ = false;
 
     QVBoxLayout* headerArea_;
-    QLabel *hCode_, *hName_, *hSpec_, *hColor_, *hLevel_;
+    BomHeader* header_;
     ui::DataTree* tree_;
-    QStackedWidget* panels_;
-    QLineEdit* entryCode_;
-    QToolButton* entryButton_;
-    QLabel *eName_, *eSpec_, *eColor_, *eUnit_, *eLevel_;
-    ui::DataGrid* grid_;
-    QLineEdit* notes_;
-    ui::FieldLinks* lineLinks_;
+    BomAssemblyPanel* assembly_;
 };
 
 }  // namespace tessor::client

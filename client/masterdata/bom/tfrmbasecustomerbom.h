@@ -2,6 +2,8 @@
 
 #include "client/masterdata/bom/tfrmbasebom.h"
 
+class QLabel;
+
 namespace tessor::client {
 
 // "客户BOM管理": the BOM window opened on a customer product, showing the BOM of its
