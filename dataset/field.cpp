@@ -89,6 +89,51 @@ QString formatValue(const QVariant& value, FieldType type, const QString& format
     }
 }
 
+double roundDecimals(double value, int decimals) {
+    if (decimals < 0 || !qIsFinite(value)) return value;
+    QString t = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    const bool negative = t.startsWith(u'-');
+    if (negative) t.remove(0, 1);
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot < 0 || t.size() - dot - 1 <= decimals) return value;
+    QString digits = t.left(dot) + t.mid(dot + 1, decimals);
+    if (t[dot + 1 + decimals] >= u'5') {
+        qsizetype i = digits.size() - 1;
+        while (i >= 0 && digits[i] == u'9') digits[i--] = u'0';
+        if (i < 0)
+            digits.prepend(u'1');
+        else
+            digits[i] = QChar(digits[i].unicode() + 1);
+    }
+    if (decimals > 0) digits.insert(digits.size() - decimals, u'.');
+    const double r = digits.toDouble();
+    return negative ? -r : r;
+}
+
+namespace {
+
+QString boundText(double v) {
+    QString s = QString::number(v, 'f', 6);
+    while (s.endsWith(u'0')) s.chop(1);
+    if (s.endsWith(u'.')) s.chop(1);
+    return s;
+}
+
+}  // namespace
+
+QString boundBroken(const FieldDef& def, double value) {
+    const QString label = def.displayLabel();
+    if (def.minimum) {
+        if (def.minimumExclusive && value <= *def.minimum)
+            return QStringLiteral("%1必须大于 %2").arg(label, boundText(*def.minimum));
+        if (!def.minimumExclusive && value < *def.minimum)
+            return QStringLiteral("%1不能小于 %2").arg(label, boundText(*def.minimum));
+    }
+    if (def.maximum && value > *def.maximum)
+        return QStringLiteral("%1不能大于 %2").arg(label, boundText(*def.maximum));
+    return {};
+}
+
 QString keyText(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return QStringLiteral("\x01");
     switch (v.typeId()) {

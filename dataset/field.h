@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace tessor::data {
 
@@ -24,6 +25,13 @@ struct FieldDef {
     bool readOnly = false;
     bool required = false;
     bool dbMaintained = false;  // set by the database (identity, triggers): never written
+
+    // Bounds of a number. The column's type gives the largest magnitude and the decimals
+    // (numeric(10,2): 99999999.99 and 2; integer: 2147483647); a window adds its own rules
+    // (a quantity above 0). A value is rounded to the decimals, then held to the bounds.
+    std::optional<double> minimum, maximum;
+    bool minimumExclusive = false;  // the value must lie above minimum
+    int decimals = -1;              // -1: as given
 
     // Lookup: the value is lookupResult of the lookupSet row whose lookupKey equals keyField.
     QString keyField;
@@ -51,6 +59,15 @@ public:
     FieldDecl& readOnly(bool r = true) { d_.readOnly = r; return *this; }
     FieldDecl& required(bool r = true) { d_.required = r; return *this; }
     FieldDecl& dbMaintained(bool m = true) { d_.dbMaintained = m; return *this; }
+    FieldDecl& minimum(double v, bool exclusive = false) {
+        d_.minimum = v;
+        d_.minimumExclusive = exclusive;
+        return *this;
+    }
+    FieldDecl& positive() { return minimum(0, true); }  // above 0
+    FieldDecl& maximum(double v) { d_.maximum = v; return *this; }
+    FieldDecl& range(double low, double high) { return minimum(low).maximum(high); }
+    FieldDecl& decimals(int n) { d_.decimals = n; return *this; }
     FieldDecl& validate(std::function<void(RecordSet&, const QVariant&)> f) { d_.validate = std::move(f); return *this; }
     FieldDecl& onChange(std::function<void(RecordSet&)> f) { d_.changed = std::move(f); return *this; }
     FieldDef& def() { return d_; }
@@ -64,6 +81,13 @@ private:
 QString formatValue(const QVariant& value, FieldType type, const QString& format);
 // The Qt date/time format for a format such as "yyyy-mm-dd hh:nn:ss".
 QString qtDateFormat(const QString& format);
+
+// A number with its decimals beyond `decimals` rounded half away from zero, as
+// PostgreSQL rounds the decimal text a value is sent as.
+double roundDecimals(double value, int decimals);
+// The bounds of `def` that `value` breaks, as the rule a clerk reads ("数量必须大于 0");
+// empty when it keeps them.
+QString boundBroken(const FieldDef& def, double value);
 
 // A key as text for hashing: numbers compare as numbers (1 = 1.0 = "1"), other values
 // as their text; null has a text of its own.

@@ -1,5 +1,7 @@
 #include "dataset/recordset.h"
 
+#include <cmath>
+
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -24,6 +26,30 @@ FieldType typeOf(const QMetaType& t) {
         case QMetaType::QTime: return FieldType::Time;
         case QMetaType::QByteArray: return FieldType::Blob;
         default: return FieldType::String;
+    }
+}
+
+// The largest magnitude and the decimals a column's type holds: numeric(p,s) (the
+// driver gives p as its length and s as its precision), smallint and integer.
+void columnBounds(FieldDef& d, const QSqlField& column) {
+    if (d.type != FieldType::Integer && d.type != FieldType::Float && d.type != FieldType::Decimal) return;
+    double largest = 0;
+    switch (column.metaType().id()) {
+        case QMetaType::Double:
+            if (column.length() <= 0 || column.precision() < 0 || column.precision() > column.length()) return;
+            if (d.decimals < 0 || d.decimals > column.precision()) d.decimals = column.precision();
+            largest = std::pow(10.0, column.length() - column.precision()) - std::pow(10.0, -column.precision());
+            break;
+        case QMetaType::Int:
+        case QMetaType::Short:
+            largest = column.length() == 2 ? 32767.0 : 2147483647.0;
+            break;
+        default: return;
+    }
+    if (!d.maximum || *d.maximum > largest) d.maximum = largest;
+    if (!d.minimum || *d.minimum < -largest) {
+        d.minimum = -largest;
+        d.minimumExclusive = false;
     }
 }
 
@@ -203,6 +229,9 @@ void RecordSet::read() {
     for (FieldInfo& f : fields_)
         if (f.inQuery && f.def.size == 0 && f.def.type == FieldType::String && rec.field(f.column).length() > 0)
             f.def.size = rec.field(f.column).length();
+    // and so do the numbers a column cannot hold
+    for (FieldInfo& f : fields_)
+        if (f.inQuery) columnBounds(f.def, rec.field(f.column));
     const int n = dataColumns_;
     const int extra = columns_ - n;
     while (q.next()) {
@@ -439,6 +468,15 @@ QString RecordSet::displayText(int row, int field) const {
     return formatValue(valueAt(row, field), d.type, d.format);
 }
 
+namespace {
+
+void checkBounds(const FieldDef& d, double n, const QVariant& typed) {
+    const QString broken = boundBroken(d, n);
+    if (!broken.isEmpty()) throw DataError(QStringLiteral("“%1”不在允许的范围内（%2）").arg(typed.toString(), broken));
+}
+
+}  // namespace
+
 QVariant RecordSet::convert(int field, const QVariant& value) const {
     const FieldDef& d = fields_[size_t(field)].def;
     if (value.isNull() || !value.isValid()) return QVariant(value.metaType());
@@ -457,8 +495,9 @@ QVariant RecordSet::convert(int field, const QVariant& value) const {
             bool ok = false;
             const double n = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
                                                                   : value.toDouble(&ok);
-            if (!ok || n != double(qint64(n)))
+            if (!ok || !qIsFinite(n) || std::abs(n) >= 9.0e18 || n != double(qint64(n)))
                 throw DataError(QStringLiteral("“%1”不是有效的整数（%2）").arg(value.toString(), label));
+            checkBounds(d, n, value);
             return QVariant(qlonglong(n));
         }
         case FieldType::Float:
@@ -470,7 +509,10 @@ QVariant RecordSet::convert(int field, const QVariant& value) const {
                                  : value.toDouble(&ok);
             if (!ok || !qIsFinite(n))
                 throw DataError(QStringLiteral("“%1”不是有效的数值（%2）").arg(value.toString(), label));
-            return n;
+            // what the column keeps, and what is shown and summed until then
+            const double kept = roundDecimals(n, d.decimals);
+            checkBounds(d, kept, value);
+            return kept;
         }
         case FieldType::Boolean: {
             if (value.typeId() == QMetaType::QString) {

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void postErrorActions();
     void badValuesAreRefused_data();
     void badValuesAreRefused();
+    void numbersKeepToTheirBounds_data();
+    void numbersKeepToTheirBounds();
     void requiredAndValidation();
     void cachedApplyAllOrNothing();
     void cachedCancelRestores();
@@ -378,6 +380,73 @@ void TestRecordSet::badValuesAreRefused() {
     QCOMPARE(rs->value("fDay").toDate(), QDate(2026, 3, 7));
     rs->setValue("fDay", "");
     QVERIFY(rs->isNull("fDay"));
+}
+
+// A number the column cannot hold, or one the window's rule forbids, is refused when it
+// is set, with the rule in the message; decimals are rounded as the column rounds them.
+void TestRecordSet::numbersKeepToTheirBounds_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("rule");  // the window's own: "", "positive", "percent"
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("kept");  // as the database then has it; empty: refused
+    QTest::addColumn<QString>("message");
+
+    const QString out = QStringLiteral("“%1”不在允许的范围内（%2）");
+    QTest::newRow("largest numeric(10,2)") << "fRate" << "" << QVariant("99999999.99") << "99999999.99" << "";
+    QTest::newRow("too large") << "fRate" << "" << QVariant("123456789012") << ""
+                               << out.arg("123456789012", "汇率不能大于 99999999.99");
+    QTest::newRow("too large from code") << "fRate" << "" << QVariant(123456789012.0) << ""
+                                         << out.arg("123456789012", "汇率不能大于 99999999.99");
+    QTest::newRow("rounds past the largest") << "fRate" << "" << QVariant("99999999.995") << ""
+                                             << out.arg("99999999.995", "汇率不能大于 99999999.99");
+    QTest::newRow("most negative") << "fRate" << "" << QVariant("-99999999.99") << "-99999999.99" << "";
+    QTest::newRow("too negative") << "fRate" << "" << QVariant("-100000000") << ""
+                                  << out.arg("-100000000", "汇率不能小于 -99999999.99");
+    QTest::newRow("rounded half up") << "fRate" << "" << QVariant("1.005") << "1.01" << "";
+    QTest::newRow("rounded half away from zero") << "fRate" << "" << QVariant("-2.345") << "-2.35" << "";
+    QTest::newRow("rounded down") << "fRate" << "" << QVariant("0.914") << "0.91" << "";
+    QTest::newRow("integer too large") << "fID" << "" << QVariant("2147483648") << ""
+                                       << out.arg("2147483648", "fid不能大于 2147483647");
+    QTest::newRow("above zero") << "fRate" << "positive" << QVariant("0.01") << "0.01" << "";
+    QTest::newRow("zero") << "fRate" << "positive" << QVariant("0") << "" << out.arg("0", "汇率必须大于 0");
+    QTest::newRow("negative") << "fRate" << "positive" << QVariant("-5") << "" << out.arg("-5", "汇率必须大于 0");
+    QTest::newRow("rounds to zero") << "fRate" << "positive" << QVariant("0.004") << ""
+                                    << out.arg("0.004", "汇率必须大于 0");
+    QTest::newRow("percent at the top") << "fRate" << "percent" << QVariant("100") << "100.00" << "";
+    QTest::newRow("percent above") << "fRate" << "percent" << QVariant("100.01") << ""
+                                   << out.arg("100.01", "汇率不能大于 100");
+    QTest::newRow("percent below") << "fRate" << "percent" << QVariant("-1") << ""
+                                   << out.arg("-1", "汇率不能小于 0");
+}
+
+void TestRecordSet::numbersKeepToTheirBounds() {
+    QFETCH(QString, field);
+    QFETCH(QString, rule);
+    QFETCH(QVariant, value);
+    QFETCH(QString, kept);
+    QFETCH(QString, message);
+    auto rs = units();
+    FieldDecl rate = rs->field("fRate").label("汇率");
+    if (rule == "positive") rate.positive();
+    if (rule == "percent") rate.range(0, 100);
+    rs->requery();
+    QVERIFY(rs->locate("fCode", {"02"}));
+    const QVariant before = rs->value(field);
+    rs->edit();
+    try {
+        rs->setValue(field, value);
+        QVERIFY2(message.isEmpty(), "accepted");
+    } catch (const DataError& e) {
+        QCOMPARE(e.message(), message);
+        QVERIFY(kept.isEmpty());
+        QCOMPARE(rs->value(field), before);
+        return;
+    }
+    const QVariant shown = rs->value(field);
+    rs->post();
+    const QString stored = c().scalar(QStringLiteral("select %1::text from tUnit where fCode = '02'").arg(field)).toString();
+    QCOMPARE(stored, kept);
+    QCOMPARE(shown.toDouble(), kept.toDouble());  // what was shown and summed is what was stored
 }
 
 void TestRecordSet::requiredAndValidation() {
