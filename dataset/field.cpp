@@ -129,8 +129,12 @@ QString boundBroken(const FieldDef& def, double value) {
         if (!def.minimumExclusive && value < *def.minimum)
             return QStringLiteral("%1不能小于 %2").arg(label, boundText(*def.minimum));
     }
-    if (def.maximum && value > *def.maximum)
-        return QStringLiteral("%1不能大于 %2").arg(label, boundText(*def.maximum));
+    if (def.maximum) {
+        if (def.maximumExclusive && value >= *def.maximum)
+            return QStringLiteral("%1必须小于 %2").arg(label, boundText(*def.maximum));
+        if (!def.maximumExclusive && value > *def.maximum)
+            return QStringLiteral("%1不能大于 %2").arg(label, boundText(*def.maximum));
+    }
     return {};
 }
 

@@ -26,11 +26,13 @@ struct FieldDef {
     bool required = false;
     bool dbMaintained = false;  // set by the database (identity, triggers): never written
 
-    // Bounds of a number. The column's type gives the largest magnitude and the decimals
-    // (numeric(10,2): 99999999.99 and 2; integer: 2147483647); a window adds its own rules
-    // (a quantity above 0). A value is rounded to the decimals, then held to the bounds.
+    // Bounds of a number. The column's type gives the limit of the magnitude and the
+    // decimals (numeric(10,2): below 100000000, 2 decimals; integer: up to 2147483647); a
+    // window adds its own rules (a quantity above 0). A value is rounded to the decimals,
+    // then held to the bounds.
     std::optional<double> minimum, maximum;
     bool minimumExclusive = false;  // the value must lie above minimum
+    bool maximumExclusive = false;  // the value must lie below maximum
     int decimals = -1;              // -1: as given
 
     // Lookup: the value is lookupResult of the lookupSet row whose lookupKey equals keyField.
@@ -65,7 +67,11 @@ public:
         return *this;
     }
     FieldDecl& positive() { return minimum(0, true); }  // above 0
-    FieldDecl& maximum(double v) { d_.maximum = v; return *this; }
+    FieldDecl& maximum(double v, bool exclusive = false) {
+        d_.maximum = v;
+        d_.maximumExclusive = exclusive;
+        return *this;
+    }
     FieldDecl& range(double low, double high) { return minimum(low).maximum(high); }
     FieldDecl& decimals(int n) { d_.decimals = n; return *this; }
     FieldDecl& validate(std::function<void(RecordSet&, const QVariant&)> f) { d_.validate = std::move(f); return *this; }

@@ -29,27 +29,33 @@ FieldType typeOf(const QMetaType& t) {
     }
 }
 
-// The largest magnitude and the decimals a column's type holds: numeric(p,s) (the
-// driver gives p as its length and s as its precision), smallint and integer.
+// The limit of the magnitude and the decimals a column's type holds: numeric(p,s) (the
+// driver gives p as its length and s as its precision) holds less than 10^(p-s) in
+// magnitude, smallint and integer their ranges.
 void columnBounds(FieldDef& d, const QSqlField& column) {
     if (d.type != FieldType::Integer && d.type != FieldType::Float && d.type != FieldType::Decimal) return;
-    double largest = 0;
+    double limit = 0;
+    bool exclusive = false;
     switch (column.metaType().id()) {
         case QMetaType::Double:
             if (column.length() <= 0 || column.precision() < 0 || column.precision() > column.length()) return;
             if (d.decimals < 0 || d.decimals > column.precision()) d.decimals = column.precision();
-            largest = std::pow(10.0, column.length() - column.precision()) - std::pow(10.0, -column.precision());
+            limit = std::pow(10.0, column.length() - column.precision());
+            exclusive = true;
             break;
         case QMetaType::Int:
         case QMetaType::Short:
-            largest = column.length() == 2 ? 32767.0 : 2147483647.0;
+            limit = column.length() == 2 ? 32767.0 : 2147483647.0;
             break;
         default: return;
     }
-    if (!d.maximum || *d.maximum > largest) d.maximum = largest;
-    if (!d.minimum || *d.minimum < -largest) {
-        d.minimum = -largest;
-        d.minimumExclusive = false;
+    if (!d.maximum || *d.maximum > limit || (*d.maximum == limit && exclusive)) {
+        d.maximum = limit;
+        d.maximumExclusive = exclusive;
+    }
+    if (!d.minimum || *d.minimum < -limit || (*d.minimum == -limit && exclusive)) {
+        d.minimum = -limit;
+        d.minimumExclusive = exclusive;
     }
 }
 

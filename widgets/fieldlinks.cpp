@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 
 #include "dataset/filter.h"
 #include "widgets/dataguard.h"
@@ -111,10 +112,23 @@ void FieldLinks::setReadOnly(bool readOnly) {
     applyReadOnly();
 }
 
+void FieldLinks::setTabStop(Link& link, bool on) {
+    QWidget* w = link.kind == Kind::Date ? static_cast<DateEdit*>(link.widget.data())->lineEdit() : link.widget.data();
+    const Qt::FocusPolicy policy = w->focusPolicy();
+    if (!on && (policy & Qt::TabFocus)) {
+        w->setFocusPolicy(Qt::FocusPolicy(policy & ~Qt::TabFocus));
+        link.untabbed = true;
+    } else if (on && link.untabbed) {
+        w->setFocusPolicy(Qt::FocusPolicy(policy | Qt::TabFocus));
+        link.untabbed = false;
+    }
+}
+
 void FieldLinks::applyReadOnly() {
-    for (const Link& l : links_) {
+    for (Link& l : links_) {
         if (!l.widget) continue;
         const bool ro = readOnly(l);
+        if (l.kind != Kind::Label) setTabStop(l, !ro);
         switch (l.kind) {
             case Kind::Line: static_cast<QLineEdit*>(l.widget.data())->setReadOnly(ro); break;
             case Kind::Memo: static_cast<QPlainTextEdit*>(l.widget.data())->setReadOnly(ro); break;
@@ -216,6 +230,7 @@ void FieldLinks::refresh() {
 
 bool FieldLinks::write(Link& link, const QVariant& value) {
     if (!rs_) return false;
+    QScopedValueRollback<bool> busy(busy_, true);
     const bool ok = guarded(window_, [&] { rs_->setValue(link.field, value); }, QStringLiteral("存盘失败!"));
     show(link);
     lastWriteOk_ = ok;
@@ -224,6 +239,9 @@ bool FieldLinks::write(Link& link, const QVariant& value) {
 
 bool FieldLinks::commitLink(int i) {
     if (i < 0 || i >= links_.size() || showing_) return true;
+    // the box of a refusal took the focus: that is no new entry to write and refuse again
+    if (busy_) return false;
+    QScopedValueRollback<bool> busy(busy_, true);
     Link& l = links_[i];
     if (!l.widget || readOnly(l)) return true;
     if (l.kind == Kind::Lookup) {

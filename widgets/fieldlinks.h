@@ -27,8 +27,10 @@ using ComboItem = std::pair<QString, QVariant>;
 // the current row's value and writes through RecordSet::setValue when the user is done
 // with it (Enter, leaving it, a choice in a list or a click on a check box; a press on
 // a toolbar or a shortcut writes first too). A refused value is shown in the error box
-// and the editor goes back to the field's value. Editors are read-only whenever the
-// record set is not editing, and for read-only or lookup fields.
+// and the editor goes back to the field's value; while the box is up (it takes the
+// focus) nothing is written again. Editors are read-only whenever the record set is not
+// editing, and for read-only or lookup fields; a read-only editor is no tab stop, so
+// Tab and Enter pass over it.
 class FieldLinks : public QObject {
     Q_OBJECT
 
@@ -63,6 +65,7 @@ private:
         QString field;
         QList<ComboItem> items;
         QString shown;  // the text last put into the editor
+        bool untabbed = false;  // read-only: Tab passes over it
     };
     void add(Kind kind, QWidget* widget, const QString& field, const QList<ComboItem>& items = {});
     void show(Link& link);
@@ -72,6 +75,7 @@ private:
     bool readOnly(const Link& link) const;
     bool typed(const Link& link) const;
     void applyReadOnly();
+    void setTabStop(Link& link, bool on);
     QString editorText(const Link& link) const;
 
     QPointer<data::RecordSet> rs_;
@@ -81,6 +85,7 @@ private:
     bool forced_ = false;
     bool showing_ = false;
     bool lastWriteOk_ = true;
+    bool busy_ = false;  // a value is being written (and perhaps refused in a box)
 };
 
 }  // namespace tessor::ui

@@ -124,6 +124,7 @@ QStringList Script::texts() const {
 
 Answer Script::take(Kind kind, const QString& text) {
     shown_.append(Shown{kind, text});
+    if (whileShown_) whileShown_();
     if (!answers_.empty()) {
         const Answer a = answers_.front();
         answers_.pop_front();

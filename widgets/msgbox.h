@@ -56,6 +56,12 @@ public:
     Script& operator=(const Script&) = delete;
 
     Script& answer(Answer a);
+    // Runs while each box is up: a test's stand-in for what a real box does (it takes
+    // the focus from the window).
+    Script& whileShown(std::function<void()> f) {
+        whileShown_ = std::move(f);
+        return *this;
+    }
     const QList<Shown>& shown() const { return shown_; }
     QStringList texts() const;
     QString last() const { return shown_.isEmpty() ? QString() : shown_.last().text; }
@@ -67,6 +73,7 @@ public:
 private:
     std::deque<Answer> answers_;
     QList<Shown> shown_;
+    std::function<void()> whileShown_;
     Script* previous_;
 };
 

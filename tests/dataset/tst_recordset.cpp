@@ -392,16 +392,17 @@ void TestRecordSet::numbersKeepToTheirBounds_data() {
     QTest::addColumn<QString>("message");
 
     const QString out = QStringLiteral("“%1”不在允许的范围内（%2）");
+    // numeric(10,2) holds less than 10^8 in magnitude, with 2 decimals
     QTest::newRow("largest numeric(10,2)") << "fRate" << "" << QVariant("99999999.99") << "99999999.99" << "";
     QTest::newRow("too large") << "fRate" << "" << QVariant("123456789012") << ""
-                               << out.arg("123456789012", "汇率不能大于 99999999.99");
+                               << out.arg("123456789012", "汇率必须小于 100000000");
     QTest::newRow("too large from code") << "fRate" << "" << QVariant(123456789012.0) << ""
-                                         << out.arg("123456789012", "汇率不能大于 99999999.99");
+                                         << out.arg("123456789012", "汇率必须小于 100000000");
     QTest::newRow("rounds past the largest") << "fRate" << "" << QVariant("99999999.995") << ""
-                                             << out.arg("99999999.995", "汇率不能大于 99999999.99");
+                                             << out.arg("99999999.995", "汇率必须小于 100000000");
     QTest::newRow("most negative") << "fRate" << "" << QVariant("-99999999.99") << "-99999999.99" << "";
     QTest::newRow("too negative") << "fRate" << "" << QVariant("-100000000") << ""
-                                  << out.arg("-100000000", "汇率不能小于 -99999999.99");
+                                  << out.arg("-100000000", "汇率必须大于 -100000000");
     QTest::newRow("rounded half up") << "fRate" << "" << QVariant("1.005") << "1.01" << "";
     QTest::newRow("rounded half away from zero") << "fRate" << "" << QVariant("-2.345") << "-2.35" << "";
     QTest::newRow("rounded down") << "fRate" << "" << QVariant("0.914") << "0.91" << "";

@@ -15,6 +15,7 @@
 #include "tests/widgets/fixture.h"
 #include "widgets/datatree.h"
 #include "widgets/dateedit.h"
+#include "widgets/enterfocus.h"
 #include "widgets/fieldlinks.h"
 #include "widgets/finddialog.h"
 #include "widgets/lookupcombo.h"
@@ -112,6 +113,10 @@ private Q_SLOTS:
     void linkWritesBack();
     void checkBoxAndComboWrite();
     void typedValueReachesToolbarSave();
+    void refusalShownOnceWhileItsBoxHasTheFocus_data();
+    void refusalShownOnceWhileItsBoxHasTheFocus();
+    void readOnlyEditorsAreNoTabStops_data();
+    void readOnlyEditorsAreNoTabStops();
     void lookupComboClearAndDoubleClick_data();
     void lookupComboClearAndDoubleClick();
     void treeFromKeyAndParent();
@@ -305,6 +310,99 @@ void TestBoundWidgets::typedValueReachesToolbarSave() {
     QTest::mouseClick(f.saveButton(), Qt::LeftButton);
     QCOMPARE(script.texts(), QStringList{QStringLiteral("“x1”不是有效的数值（汇率）")});
     QCOMPARE(f.bills.state(), RecordSet::Edit);  // the save did not run
+}
+
+// A real box takes the focus from the editor whose value it refuses: that is no new
+// entry, and the clerk sees the refusal once.
+void TestBoundWidgets::refusalShownOnceWhileItsBoxHasTheFocus_data() {
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("how");  // "click" on 保存, "shortcut" Ctrl+S, "enter"
+    QTest::addColumn<QString>("message");
+
+    const QString notNumber = QStringLiteral("“x1”不是有效的数值（汇率）");
+    QTest::newRow("letter in a number, 保存 clicked") << "rate" << "x1" << "click" << notNumber;
+    QTest::newRow("letter in a number, Ctrl+S") << "rate" << "x1" << "shortcut" << notNumber;
+    QTest::newRow("letter in a number, Enter") << "rate" << "x1" << "enter" << notNumber;
+    QTest::newRow("number too large, 保存 clicked") << "rate" << "1234567890123456" << "click"
+                                                  << QStringLiteral("“1234567890123456”不在允许的范围内（汇率必须小于 1000000000000000）");
+    QTest::newRow("code taken, 保存 clicked") << "remarks" << "重复" << "click" << QStringLiteral("备注重复，请重新输入");
+    QTest::newRow("code taken, Ctrl+S") << "remarks" << "重复" << "shortcut" << QStringLiteral("备注重复，请重新输入");
+    QTest::newRow("not a date, 保存 clicked") << "date" << "2024-13-40" << "click"
+                                            << QStringLiteral("“2024-13-40”不是有效的日期（制单日期）");
+}
+
+void TestBoundWidgets::refusalShownOnceWhileItsBoxHasTheFocus() {
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+    Form& f = *form_;
+    // a code another record holds: the catalogues' check, a plain box and a silent stop
+    f.bills.field("fRemarks").validate([&f](RecordSet&, const QVariant& v) {
+        if (v.toString() != QStringLiteral("重复")) return;
+        msg::plain(&f, QStringLiteral("备注重复，请重新输入"));
+        throw data::Abort{};
+    });
+    f.bills.requery();
+    QWidget standIn;  // where the focus goes while a box is up
+    standIn.resize(80, 40);
+    standIn.show();
+    msg::Script script;
+    script.whileShown([&] {
+        standIn.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&standIn));
+    });
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+
+    f.bills.edit();
+    QLineEdit* edit = editor == "rate" ? f.rate : editor == "remarks" ? f.remarks : f.date->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    test::typeText(typed);
+    const QVariant before = f.bills.value(editor == "rate" ? "fRate" : editor == "remarks" ? "fRemarks" : "fDate");
+    if (how == "click")
+        QTest::mouseClick(f.saveButton(), Qt::LeftButton);
+    else if (how == "shortcut")
+        QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+    else
+        QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(script.texts(), QStringList{message});
+    QCOMPARE(f.bills.state(), RecordSet::Edit);  // the save did not run
+    QCOMPARE(f.bills.value(editor == "rate" ? "fRate" : editor == "remarks" ? "fRemarks" : "fDate"), before);
+}
+
+// Tab and Enter move through the fields that take input; a read-only one is passed over
+// and becomes a stop again once it takes input.
+void TestBoundWidgets::readOnlyEditorsAreNoTabStops_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Tab") << int(Qt::Key_Tab);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
+void TestBoundWidgets::readOnlyEditorsAreNoTabStops() {
+    QFETCH(int, key);
+    msg::Script script;
+    Form& f = *form_;
+    installEnterMovesFocus(&f);
+    f.bills.edit();
+    f.rate->setFocus();
+    QTest::keyClick(f.rate, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), f.date->lineEdit());  // 制单人 is read-only
+    QVERIFY(f.maker->isReadOnly());
+
+    f.bills.cancel();
+    f.remarks->setFocus();
+    QTest::keyClick(f.remarks, Qt::Key(key));
+    QVERIFY(QApplication::focusWidget() != f.rate);  // nothing takes input outside editing
+    f.bills.edit();
+    f.remarks->setFocus();
+    QTest::keyClick(f.remarks, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), f.rate);
+    QVERIFY(script.texts().isEmpty());
 }
 
 void TestBoundWidgets::lookupComboClearAndDoubleClick_data() {
