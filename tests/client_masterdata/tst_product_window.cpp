@@ -120,7 +120,7 @@ void TestProductWindow::newProductStartsUnderTheFocusedType() {
     QCOMPARE(w_->QBaseInfo.value("fStatus").toInt(), 1);
     QCOMPARE(w_->QBaseInfo.value("fIsPackage").toInt(), 1);
     // a product never saved takes no components
-    QVERIFY(!w_->acAddLine->isEnabled());
+    QVERIFY(!w_->bomPage->acAddLine->isEnabled());
     w_->addLine();
     QVERIFY(w_->QBOM.isEmpty());
     QVERIFY(w_->shownPicture().isNull());
@@ -149,7 +149,7 @@ void TestProductWindow::productSavedWithPictureInOneTransaction() {
     QVERIFY(!w_->shownPicture().isNull());
     QVERIFY(w_->setTechnicsPath(dir_.filePath("shirt.Doc")));
     w_->addLine();
-    QVERIFY(w_->bomGrid->gridModel()->writeCell(w_->QBOM.currentIndex(), w_->QBOM.fieldIndex("fPartID"), id("E")));
+    QVERIFY(w_->bomPage->grid()->gridModel()->writeCell(w_->QBOM.currentIndex(), w_->QBOM.fieldIndex("fPartID"), id("E")));
     w_->QBOM.setValue("fQty", 0);
     QVERIFY(script.texts().isEmpty());
 
@@ -232,10 +232,10 @@ void TestProductWindow::processDocumentOpensOnlyAnExistingFile() {
     msg::Script script;
     openWindow();
     editProduct("A");
-    QVERIFY(!w_->btnOpenFile->isEnabled());
+    QVERIFY(!w_->documentPage->btnOpenFile->isEnabled());
     QVERIFY(w_->setTechnicsPath(path));
     QVERIFY(w_->save());
-    QVERIFY(w_->btnOpenFile->isEnabled());
+    QVERIFY(w_->documentPage->btnOpenFile->isEnabled());
     QCOMPARE(w_->openTechnics(), opens);
     if (opens) {
         QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(path)});

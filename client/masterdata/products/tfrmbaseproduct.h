@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 
 #include "client/frameworks/tfrminfobase.h"
 #include "client/lookups/lookups.h"
+#include "client/masterdata/products/productbompage.h"
+#include "client/masterdata/products/productfilepages.h"
 
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
 
 namespace tessor::ui {
@@ -42,17 +41,14 @@ public:
 
     ui::DataTree* typeTree = nullptr;
     ui::DataGrid* productGrid = nullptr;
-    ui::DataGrid* bomGrid = nullptr;
     QTabWidget* pages = nullptr;
+    ProductBomPage* bomPage = nullptr;
+    ProductPicturePage* picturePage = nullptr;
+    ProductDocumentPage* documentPage = nullptr;
     QLineEdit* edCode = nullptr;
     TreeCombo* cbType = nullptr;
     ui::LookupCombo* cbUnit = nullptr;
-    QLabel* picture = nullptr;
-    QLineEdit* edFilePath = nullptr;
-    QPushButton *btnSelectPicture = nullptr, *btnDeletePicture = nullptr, *btnSavePicture = nullptr;
-    QPushButton *btnOpenFile = nullptr, *btnSelectFile = nullptr;
-    QAction *acCopy = nullptr, *acAddLine = nullptr, *acDelLine = nullptr, *acCopyBom = nullptr,
-            *acSaveLine = nullptr, *acCancelLine = nullptr;
+    QAction* acCopy = nullptr;
     TfrmLookupProduct* search = nullptr;
 
     void acNewExecute() override;
@@ -62,25 +58,19 @@ public:
     // The products of the focused type and its sub-types.
     void applyTypeFilter();
 
-    void addLine();
-    void deleteLine();
-    bool saveLines();
-    void cancelLines();
-    // "复制" of the component page: the lines of another product's BOM, each checked.
-    void copyBomFrom(int productId);
-
-    // The picture to be saved with the product; false (and a message) when the file
-    // cannot be read or is not an image, and nothing changes then.
-    bool loadPicture(const QString& path);
-    void deletePicture();  // asks first
-    bool savePictureAs(const QString& path);  // asks before overwriting
-    const QImage& shownPicture() const { return shown_; }
-    // The process document's path to be saved with the product.
-    bool setTechnicsPath(const QString& path);
-    // Opens the stored document with the desktop's viewer when it is an existing regular
-    // file; never runs it.
-    bool openTechnics();
-    QString technicsPath() const;
+    // The pages' actions (see ProductBomPage, ProductPicturePage, ProductDocumentPage).
+    void addLine() { bomPage->addLine(); }
+    void deleteLine() { bomPage->deleteLine(); }
+    bool saveLines() { return bomPage->saveLines(); }
+    void cancelLines() { bomPage->cancelLines(); }
+    void copyBomFrom(int productId) { bomPage->copyBomFrom(productId); }
+    bool loadPicture(const QString& path) { return picturePage->loadPicture(path); }
+    void deletePicture() { picturePage->deletePicture(); }
+    bool savePictureAs(const QString& path) { return picturePage->savePictureAs(path); }
+    const QImage& shownPicture() const { return picturePage->shownPicture(); }
+    bool setTechnicsPath(const QString& path) { return documentPage->setTechnicsPath(path); }
+    bool openTechnics() { return documentPage->openTechnics(); }
+    QString technicsPath() const { return documentPage->technicsPath(); }
 
 protected:
     void QBaseInfoBeforePost() override;
@@ -92,16 +82,10 @@ protected:
     void cancelDetails() override;
 
 private:
-    enum class Change { None, Replace, Remove };
     bool hasId() const;
-    void showPicture();
+    void showPicture() { picturePage->showPicture(); }
     void startEditingDetails();
 
-    Change imageChange_ = Change::None;
-    QByteArray imageBytes_;
-    QImage shown_;
-    bool pathChanged_ = false;
-    QString path_;
     bool filtering_ = false;
 };
 
