@@ -28,6 +28,7 @@ private Q_SLOTS:
     }
 
     void sharedComponentUnderBothParents();
+    void linesInTreeOrder();
     void refusedComponents_data();
     void refusedComponents();
     void saveIsOneTransaction();
@@ -102,6 +103,49 @@ void TestBomWindow::sharedComponentUnderBothParents() {
     QCOMPARE(lineCodes(), QStringList());
     w_->tree()->setCurrentIndex(c);
     QCOMPARE(lineCodes(), QStringList{"D"});
+    QVERIFY(script.texts().isEmpty());
+}
+
+// The grid lists an assembly's components in the order the tree shows them (by code and
+// name, by code point), not in the order they were added; a line saved takes its place.
+void TestBomWindow::linesInTreeOrder() {
+    msg::Script script;
+    cs_->account().exec("insert into tProduct (fCode, fName, fTypeID, fUnitsName) "
+                        "select 'b1', '袖衩', fTypeID, fUnitsName from tProduct where fCode = 'E'");
+    // C holds D; b1 and then B are added after it
+    for (const char* part : {"b1", "B"})
+        cs_->account().exec("insert into tBOM (fParentID, fPartID, fQty) values (:c, :p, 1)",
+                            {{"c", id("C")}, {"p", test::idOf(*cs_, "tProduct", part)}});
+    openWindow();
+    w_->openBom(id("A"));
+    ui::TreeModel* m = w_->tree()->treeModel();
+    auto treeUnderC = [&] {
+        const QModelIndex root = m->index(0, 0);
+        QModelIndex c;
+        for (int r = 0; r < m->rowCount(root); ++r)
+            if (m->index(r, 0, root).data().toString().startsWith("C ")) c = m->index(r, 0, root);
+        QStringList codes;
+        for (int r = 0; r < m->rowCount(c); ++r) codes << m->index(r, 0, c).data().toString().section(' ', 0, 0);
+        return codes;
+    };
+    auto gridCodes = [&] {
+        QAbstractItemModel* g = w_->grid()->model();
+        QStringList codes;
+        for (int r = 0; r < g->rowCount(); ++r) codes << g->index(r, w_->grid()->columnOf("sCode")).data().toString();
+        return codes;
+    };
+    focus("C");
+    QCOMPARE(treeUnderC(), (QStringList{"B", "D", "b1"}));
+    QCOMPARE(gridCodes(), treeUnderC());
+
+    w_->modifyLine();
+    w_->addLine();
+    QVERIFY(writePart("E"));
+    QCOMPARE(gridCodes(), (QStringList{"B", "D", "b1", "E"}));  // a new line waits at the end
+    QVERIFY(w_->save());
+    focus("C");
+    QCOMPARE(treeUnderC(), (QStringList{"B", "D", "E", "b1"}));
+    QCOMPARE(gridCodes(), treeUnderC());
     QVERIFY(script.texts().isEmpty());
 }
 

@@ -12,11 +12,14 @@ ResultTable bomTreeOrder(const ResultTable& in) {
     const int parentCol = in.column(QStringLiteral("fParentNodeID"));
     const int nameCol = in.column(QStringLiteral("name"));
     QHash<int, QList<int>> children;
-    for (int r = 0; r < in.rowCount(); ++r) children[in.rows[r][parentCol].toInt()].append(r);
+    QList<QByteArray> names;  // UTF-8 sorts by code point, as collation "C" does
+    names.reserve(in.rowCount());
+    for (int r = 0; r < in.rowCount(); ++r) {
+        children[in.rows[r][parentCol].toInt()].append(r);
+        names.append(in.rows[r][nameCol].toString().toUtf8());
+    }
     for (QList<int>& list : children)
-        std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
-            return in.rows[a][nameCol].toString() < in.rows[b][nameCol].toString();
-        });
+        std::stable_sort(list.begin(), list.end(), [&](int a, int b) { return names[a] < names[b]; });
     ResultTable out;
     out.columns = in.columns;
     out.rows.reserve(in.rowCount());

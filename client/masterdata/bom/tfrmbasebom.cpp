@@ -46,7 +46,8 @@ TfrmBaseBOM::TfrmBaseBOM(QWidget* owner, const QString& actionName, int moduleId
                                   "where fID=:ParentID"));
     parent_.setParam(QStringLiteral("ParentID"), 0);
 
-    declareBomLines(lines_, QStringLiteral("select * from tBOM where fParentID= :ParentID order by fID"), products_);
+    declareBomLines(lines_, QStringLiteral("select * from tBOM where fParentID= :ParentID") + QLatin1String(kBomLineOrder),
+                    products_);
     lines_.setParam(QStringLiteral("ParentID"), 0);
     lines_.field(QStringLiteral("fPartID")).label(QStringLiteral("子件"))
         .validate([this](RecordSet&, const QVariant& v) { checkComponent(v); })
