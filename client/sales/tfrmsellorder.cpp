@@ -82,7 +82,7 @@ TfrmSellOrder::TfrmSellOrder(QWidget* owner, const QString& actionName, int modu
     QMaster.field(QStringLiteral("fShipDate")).type(FieldType::Date).label(QStringLiteral("交货日期"))
         .format(QStringLiteral("yyyy-mm-dd"));
     QMaster.field(QStringLiteral("fEarnest")).type(FieldType::Decimal).label(QStringLiteral("定金(%)"))
-        .format(QStringLiteral("0.00"));
+        .format(QStringLiteral("0.00")).range(0, 100);  // a percentage of the order
     QMaster.field(QStringLiteral("fSeller")).label(QStringLiteral("业务员"));
     QMaster.field(QStringLiteral("fBalanceMethod")).label(QStringLiteral("结算方式"));
     QMaster.field(QStringLiteral("fRemarks")).label(QStringLiteral("备注"));
@@ -140,6 +140,9 @@ TfrmSellOrder::TfrmSellOrder(QWidget* owner, const QString& actionName, int modu
 
     // lines
     QDetail.field(QStringLiteral("fID")).label(QStringLiteral("销售单号"));
+    // returns have bills of their own: a quantity or price below zero here is a slip
+    QDetail.field(QStringLiteral("fQty")).positive();
+    QDetail.field(QStringLiteral("fUnitPrice")).minimum(0);
     QDetail.field(QStringLiteral("fPQty")).type(FieldType::Decimal).label(QStringLiteral("匹数")).readOnly();
     QDetail.field(QStringLiteral("fOutQty")).type(FieldType::Decimal).label(QStringLiteral("出货数量")).readOnly();
     QDetail.field(QStringLiteral("fBackQty")).type(FieldType::Decimal).label(QStringLiteral("退货数量")).readOnly();

@@ -144,6 +144,11 @@ private Q_SLOTS:
     void finishWindow();
     void saveRefusals_data();
     void saveRefusals();
+    void linesAndHeaderHoldToTheirBounds_data();
+    void linesAndHeaderHoldToTheirBounds();
+    void databaseRefusalReadsInChinese();
+    void enterPassesOverReadOnlyFields_data();
+    void enterPassesOverReadOnlyFields();
     void failedLineBatchLeavesNothing();
     void failedEditKeepsDatabase();
     void numbersWhileAnotherTransactionDraws();
@@ -576,6 +581,125 @@ void TestClientBills::saveRefusals() {
     QVERIFY(w->QMaster.value(QStringLiteral("fNO")).isNull());
     QCOMPARE(test::countOf(cs.account(), "select count(*) from tSellOrder"), 0);
     QVERIFY(!cs.account().inTransaction());
+}
+
+// What an order cannot hold is refused where it is typed, with the rule: a quantity
+// above 0 (returns have bills of their own), a price not below 0 and under the limit
+// of its column, a deposit percentage from 0 to 100.
+void TestClientBills::linesAndHeaderHoldToTheirBounds_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");  // empty: taken
+
+    const QString out = QStringLiteral("“%1”不在允许的范围内（%2）");
+    QTest::newRow("negative quantity") << "fQty" << "-5" << out.arg("-5", "数量必须大于 0");
+    QTest::newRow("zero quantity") << "fQty" << "0" << out.arg("0", "数量必须大于 0");
+    QTest::newRow("quantity too large") << "fQty" << "100000000" << out.arg("100000000", "数量必须小于 100000000");
+    QTest::newRow("largest quantity") << "fQty" << "99999999.99" << "";
+    QTest::newRow("price too large") << "fUnitPrice" << "123456789012"
+                                     << out.arg("123456789012", "单价必须小于 100000000");
+    QTest::newRow("negative price") << "fUnitPrice" << "-0.5" << out.arg("-0.5", "单价不能小于 0");
+    QTest::newRow("free of charge") << "fUnitPrice" << "0" << "";
+    QTest::newRow("deposit above 100%") << "fEarnest" << "120" << out.arg("120", "定金(%)不能大于 100");
+    QTest::newRow("negative deposit") << "fEarnest" << "-10" << out.arg("-10", "定金(%)不能小于 0");
+    QTest::newRow("whole deposit") << "fEarnest" << "100" << "";
+}
+
+void TestClientBills::linesAndHeaderHoldToTheirBounds() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    test::ClientSession cs;
+    const BillData d = BillData::seed(cs.account());
+    msg::Script script;
+    Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.w));
+    fillNewOrder(w.w, d);
+    const bool header = field == QLatin1String("fEarnest");
+    data::RecordSet& rs = header ? w->QMaster : w->QDetail;
+    const QVariant before = rs.value(field);
+    if (header) {
+        // typed into the edit and left with Enter, as a clerk does
+        w->earnestEdit->setFocus();
+        QTest::keyClick(w->earnestEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->earnestEdit, typed);
+        QTest::keyClick(w->earnestEdit, Qt::Key_Return);
+    } else {
+        // typed into the line grid's cell and left with Enter
+        ui::DataGrid* grid = w->wwDGDetail;
+        grid->setFocus();
+        grid->setCurrentIndex(grid->gridModel()->index(0, grid->columnOf(field)));
+        QTest::keyClicks(grid->viewport(), typed.left(1));
+        QVERIFY(grid->isCellEditing());
+        QTest::keyClicks(QApplication::focusWidget(), typed.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    if (message.isEmpty()) {
+        QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join(u'|')));
+        QCOMPARE(rs.value(field).toDouble(), typed.toDouble());
+        QVERIFY2(w->save(), qPrintable(script.texts().join(u'|')));
+        QCOMPARE(test::countOf(cs.account(), QStringLiteral("select count(*) from %1 where %2 = %3")
+                                                 .arg(header ? "tSellOrder" : "tSellOrderSub", field, typed)),
+                 1);
+        return;
+    }
+    QCOMPARE(script.texts(), QStringList{message});
+    QCOMPARE(rs.value(field), before);
+    // the order saves with what it held
+    QVERIFY2(w->save(), qPrintable(script.texts().join(u'|')));
+    QCOMPARE(script.texts().size(), 1);
+}
+
+// A refusal of the database reaches the clerk as a sentence in Chinese behind the
+// window's text: here the customer chosen was deleted by another client meanwhile.
+void TestClientBills::databaseRefusalReadsInChinese() {
+    test::ClientSession cs;
+    const BillData d = BillData::seed(cs.account());
+    msg::Script script;
+    Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
+    fillNewOrder(w.w, d);
+    w->QMaster.setValue(QStringLiteral("fCustomerID"), d.customer2);
+    cs.db().run(QStringLiteral("delete from tCustomer where fID = %1").arg(d.customer2));
+    QVERIFY(!w->save());
+    QCOMPARE(script.texts(),
+             QStringList{QStringLiteral("存盘失败!\n\r引用的资料不存在，可能已被其他用户删除 (错误码:23503)")});
+    QVERIFY(w->isNewBill());
+    QVERIFY(!cs.account().inTransaction());
+    // corrected, it saves
+    w->QMaster.setValue(QStringLiteral("fCustomerID"), d.customer);
+    QVERIFY2(w->save(), qPrintable(script.last()));
+}
+
+// Enter and Tab go through the fields that take input: 客户名称's name beside the
+// combo, 联系人 and 电话 show the customer's and are passed over.
+void TestClientBills::enterPassesOverReadOnlyFields_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Tab") << int(Qt::Key_Tab);
+}
+
+void TestClientBills::enterPassesOverReadOnlyFields() {
+    QFETCH(int, key);
+    test::ClientSession cs;
+    const BillData d = BillData::seed(cs.account());
+    msg::Script script;
+    Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.w));
+    QVERIFY(w->newBill());
+    w->customerCombo->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), w->contractEdit);
+    QTest::keyClicks(w->contractEdit, "HT-9");
+    QTest::keyClick(w->contractEdit, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), w->balanceEdit);
+    QTest::keyClicks(w->balanceEdit, "M30");
+    QTest::keyClick(w->balanceEdit, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), w->earnestEdit);
+    QCOMPARE(w->QMaster.text(QStringLiteral("fContractNO")), QStringLiteral("HT-9"));
+    QCOMPARE(w->QMaster.text(QStringLiteral("fBalanceMethod")), QStringLiteral("M30"));
+    QVERIFY(script.texts().isEmpty());
 }
 
 void TestClientBills::failedLineBatchLeavesNothing() {
