@@ -126,12 +126,22 @@ DataGrid::DataGrid(data::RecordSet* rs, QWidget* parent) : QTableView(parent) {
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         savedWidths_.clear();
         for (int c = 0; c < model_->columnCount(); ++c) savedWidths_ << columnWidth(c);
+        fitting_ = true;
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        if (savedWidths_.size() == model_->columnCount())
+        if (savedWidths_.size() == model_->columnCount() && startWidths_.size() == savedWidths_.size()) {
             for (int c = 0; c < savedWidths_.size(); ++c) setColumnWidth(c, savedWidths_[c]);
-        else
+            fitting_ = false;
+            fitColumns();
+        } else {
+            fitting_ = false;
             applyWidths();
+        }
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (fitting_ || column < 0 || column >= userSized_.size() || size == 0) return;
+        userSized_[column] = true;
+        fitColumns();
     });
     registerCommit(this, this, [this] { return commitEditor(); });
 }
@@ -142,8 +152,47 @@ void DataGrid::setColumns(const QList<Column>& columns) {
 }
 
 void DataGrid::applyWidths() {
-    for (int c = 0; c < model_->columnCount(); ++c)
+    startWidths_.clear();
+    userSized_.clear();
+    fitting_ = true;
+    for (int c = 0; c < model_->columnCount(); ++c) {
         if (model_->column(c).width > 0) setColumnWidth(c, model_->column(c).width);
+        startWidths_ << columnWidth(c);
+        userSized_ << false;
+    }
+    fitting_ = false;
+    fitColumns();
+}
+
+void DataGrid::fitColumns() {
+    if (fitting_ || startWidths_.size() != model_->columnCount()) return;
+    int fixed = 0, start = 0, lastFree = -1;
+    for (int c = 0; c < startWidths_.size(); ++c) {
+        if (isColumnHidden(c)) continue;
+        if (userSized_[c]) {
+            fixed += columnWidth(c);
+        } else {
+            start += startWidths_[c];
+            lastFree = c;
+        }
+    }
+    if (lastFree < 0 || start <= 0) return;
+    const int spare = qMax(0, viewport()->width() - fixed - start);
+    fitting_ = true;
+    int given = 0;
+    for (int c = 0; c < startWidths_.size(); ++c) {
+        if (isColumnHidden(c) || userSized_[c]) continue;
+        // the last free column takes what rounding left over
+        const int extra = c == lastFree ? spare - given : int(qint64(spare) * startWidths_[c] / start);
+        given += extra;
+        if (columnWidth(c) != startWidths_[c] + extra) setColumnWidth(c, startWidths_[c] + extra);
+    }
+    fitting_ = false;
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitColumns();
 }
 
 void DataGrid::setRowSelect(bool on) { setSelectionBehavior(on ? SelectRows : SelectItems); }

@@ -16,6 +16,12 @@ class GridDelegate;
 // editing the cell, and in auto-edit mode Escape cancels the line being edited. Cells
 // are read-only unless the record set is editing (or auto-edit is on). The current row
 // follows the record set's cursor both ways.
+//
+// Column widths: the declared widths are starting widths. When the grid is wider than its
+// columns, the columns the user has not resized share the spare width in proportion to
+// their starting widths, so the columns fill the grid; a column the user resized keeps
+// its width. As the grid narrows they shrink back to their starting widths and no
+// further (then the grid scrolls sideways). Widths survive a re-read of the rows.
 class DataGrid : public QTableView {
     Q_OBJECT
 
@@ -48,16 +54,21 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;  // of the viewport
 
 private:
     friend class GridDelegate;
     void applyWidths();
+    void fitColumns();
     bool nextEditable(int& row, int& column) const;
 
     RecordSetModel* model_;
     GridDelegate* delegate_;
     QHash<QString, LookupSpec> lookups_;  // by column field, lower case
     QList<int> savedWidths_;
+    QList<int> startWidths_;  // per column
+    QList<bool> userSized_;   // per column
+    bool fitting_ = false;    // widths being set by the grid itself
     bool allowInsert_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
@@ -10,6 +11,7 @@
 #include "tests/widgets/demowindow.h"
 #include "tests/widgets/fixture.h"
 #include "widgets/datagrid.h"
+#include "widgets/dataguard.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/msgbox.h"
 #include "widgets/sumfooter.h"
@@ -47,8 +49,13 @@ private Q_SLOTS:
     void clickPastCancelledInsert();
     void billSavesHeaderAndLines();
     void windowGoesWithEditorOpen();
+    void columnsShareSpareWidth_data();
+    void columnsShareSpareWidth();
+    void resizedColumnKeepsItsWidth();
 
 private:
+    void resizeWindow(int width);
+    QList<int> widths() const;
     void edit(int row, const char* field);
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<DemoBillWindow> w_;
@@ -423,6 +430,83 @@ void TestDataGrid::windowGoesWithEditorOpen() {
     w_.reset();
     QCoreApplication::processEvents();
     QVERIFY(script.texts().isEmpty());
+}
+
+void TestDataGrid::resizeWindow(int width) {
+    w_->resize(width, 480);
+    QTRY_COMPARE(w_->width(), width);
+    QCoreApplication::processEvents();
+}
+
+QList<int> TestDataGrid::widths() const {
+    QList<int> list;
+    for (int c = 0; c < w_->grid->gridModel()->columnCount(); ++c) list << w_->grid->columnWidth(c);
+    return list;
+}
+
+// The declared widths are starting widths: a wider window's grid is filled by its columns,
+// each growing in proportion to its declared width (the last one takes the rounding).
+void TestDataGrid::columnsShareSpareWidth_data() {
+    QTest::addColumn<int>("windowWidth");
+    QTest::newRow("as opened") << 640;
+    QTest::newRow("wider") << 1000;
+    QTest::newRow("maximised") << 1600;
+}
+
+void TestDataGrid::columnsShareSpareWidth() {
+    QFETCH(int, windowWidth);
+    DataGrid* grid = w_->grid;
+    resizeWindow(windowWidth);
+    const int view = grid->viewport()->width();
+    QList<int> declared;
+    int declaredSum = 0;
+    for (int c = 0; c < grid->gridModel()->columnCount(); ++c) {
+        declared << grid->gridModel()->column(c).width;
+        declaredSum += declared.last();
+    }
+    QVERIFY2(view > declaredSum, "the window leaves spare width");
+    const QList<int> now = widths();
+    int sum = 0;
+    for (int c = 0; c < now.size(); ++c) {
+        sum += now[c];
+        QVERIFY2(now[c] >= declared[c], qPrintable(QString::number(c)));
+        QVERIFY2(qAbs(now[c] - declared[c] * view / double(declaredSum)) <= now.size(),
+                 qPrintable(QStringLiteral("column %1: %2").arg(c).arg(now[c])));
+    }
+    QCOMPARE(sum, view);
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+}
+
+// A column the user resized keeps its width as the window grows, shrinks or the rows are
+// read again; the others fill the rest, and shrink no further than their declared widths.
+void TestDataGrid::resizedColumnKeepsItsWidth() {
+    DataGrid* grid = w_->grid;
+    const int name = grid->columnOf("sName");
+    resizeWindow(1000);
+    grid->horizontalHeader()->resizeSection(name, 300);  // what a drag of its edge does
+    auto othersFill = [&] {
+        int sum = 0;
+        for (int w : widths()) sum += w;
+        return sum == grid->viewport()->width();
+    };
+    QCOMPARE(grid->columnWidth(name), 300);
+    QVERIFY(othersFill());
+
+    resizeWindow(1400);
+    QCOMPARE(grid->columnWidth(name), 300);
+    QVERIFY(othersFill());
+    QVERIFY(grid->columnWidth(grid->columnOf("fQty")) > 80);
+
+    resizeWindow(320);
+    QCOMPARE(grid->columnWidth(name), 300);
+    for (int c = 0; c < grid->gridModel()->columnCount(); ++c)
+        if (c != name) QCOMPARE(grid->columnWidth(c), grid->gridModel()->column(c).width);
+    QTRY_VERIFY(grid->horizontalScrollBar()->isVisible());
+
+    resizeWindow(1000);
+    ui::guarded(w_.get(), [&] { w_->lines.requery(); });
+    QCOMPARE(grid->columnWidth(name), 300);
+    QVERIFY(othersFill());
 }
 
 QTEST_MAIN(TestDataGrid)
