@@ -81,6 +81,8 @@ private Q_SLOTS:
     void closeQuestion();
     void findMovesToTheChosenRow();
     void uniqueCodeIgnoresTheRecordItself();
+    void takenCodeRefusedOnceOnSave_data();
+    void takenCodeRefusedOnceOnSave();
     void treeCodedCatalogue();
     void treeCodeRulesOfChildren_data();
     void treeCodeRulesOfChildren();
@@ -381,6 +383,42 @@ void TestFrameworks::uniqueCodeIgnoresTheRecordItself() {
     QVERIFY(w.save());
     QVERIFY(script.shown().isEmpty());
     QCOMPARE(cs_->account().scalar("select fName from tPType where fCode = 'P09'").toString(), QString("面料供应商"));
+}
+
+// 保存 pressed while a taken code is still in its edit: the code's check refuses it once,
+// although the box takes the focus from the edit, and nothing is saved.
+void TestFrameworks::takenCodeRefusedOnceOnSave_data() {
+    QTest::addColumn<bool>("shortcut");
+    QTest::newRow("保存 clicked") << false;
+    QTest::newRow("Ctrl+S") << true;
+}
+
+void TestFrameworks::takenCodeRefusedOnceOnSave() {
+    QFETCH(bool, shortcut);
+    TfrmBasePType w(nullptr, "coPType", 1);
+    test::showActive(&w);
+    QWidget standIn;  // where the focus goes while a box is up
+    standIn.resize(80, 40);
+    standIn.show();
+    msg::Script script;
+    script.whileShown([&] {
+        standIn.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&standIn));
+    });
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.QBaseInfo.locate("fCode", {"P01"}));
+    w.acModifyExecute();
+    test::typeInto(w.edCode, "p02");
+    if (shortcut)
+        QTest::keyClick(w.edCode, Qt::Key_S, Qt::ControlModifier);
+    else
+        test::clickAction(w.ToolBar, w.acSave);
+    QCoreApplication::processEvents();
+    QCOMPARE(script.texts(), QStringList{"供应商类别编码重复，请重新输入"});
+    QVERIFY(w.isEditing());
+    QCOMPARE(w.QBaseInfo.text("fCode"), QString("P01"));
+    QCOMPARE(cs_->account().scalar("select count(*) from tPType where fCode = 'P01'").toInt(), 1);
 }
 
 void TestFrameworks::treeCodedCatalogue() {
