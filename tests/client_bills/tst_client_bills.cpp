@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include "client/frameworks/conditions.h"
 #include "client/frameworks/pickers.h"
@@ -146,6 +147,7 @@ private Q_SLOTS:
     void saveRefusals();
     void linesAndHeaderHoldToTheirBounds_data();
     void linesAndHeaderHoldToTheirBounds();
+    void lineRefusalShownOnceOnSave();
     void databaseRefusalReadsInChinese();
     void enterPassesOverReadOnlyFields_data();
     void enterPassesOverReadOnlyFields();
@@ -649,6 +651,39 @@ void TestClientBills::linesAndHeaderHoldToTheirBounds() {
     // the order saves with what it held
     QVERIFY2(w->save(), qPrintable(script.texts().join(u'|')));
     QCOMPARE(script.texts().size(), 1);
+}
+
+// 保存 clicked while a cell still holds a quantity the order refuses: one box, although
+// it takes the focus from the cell's editor, and nothing is saved.
+void TestClientBills::lineRefusalShownOnceOnSave() {
+    test::ClientSession cs;
+    const BillData d = BillData::seed(cs.account());
+    Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.w));
+    QWidget standIn;  // where the focus goes while a box is up
+    standIn.resize(80, 40);
+    standIn.show();
+    msg::Script script;
+    script.whileShown([&] {
+        standIn.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&standIn));
+    });
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.w));
+    fillNewOrder(w.w, d);
+    ui::DataGrid* grid = w->wwDGDetail;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->gridModel()->index(0, grid->columnOf(QStringLiteral("fQty"))));
+    QTest::keyClicks(grid->viewport(), "-");
+    QVERIFY(grid->isCellEditing());
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    QTest::mouseClick(w->ToolBar->widgetForAction(w->acSave), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(script.texts(), QStringList{QStringLiteral("“-5”不在允许的范围内（数量必须大于 0）")});
+    QVERIFY(w->isNewBill());
+    QCOMPARE(w->QDetail.value(QStringLiteral("fQty")).toDouble(), 5.0);
+    QCOMPARE(test::countOf(cs.account(), "select count(*) from tSellOrder"), 0);
 }
 
 // A refusal of the database reaches the clerk as a sentence in Chinese behind the
