@@ -285,6 +285,12 @@ void TestDatabaseLayer::lostConnectionReadsInChinese() {
         QCOMPARE(e.message(), QStringLiteral("与数据库的连接已中断，请重试"));
         QVERIFY2(e.text().startsWith(QStringLiteral("\n\r与数据库的连接已中断，请重试 (错误码:")), qPrintable(e.text()));
     }
+    try {
+        lost.exec("select 1");
+        QFAIL("a terminated connection answered");
+    } catch (const DbError& e) {
+        QCOMPARE(e.message(), QStringLiteral("数据库连接未打开"));  // and so it stays until reopened
+    }
 }
 
 void TestDatabaseLayer::procedureCall() {
