@@ -119,7 +119,8 @@ void FieldLinks::setTabStop(Link& link, bool on) {
         w->setFocusPolicy(Qt::FocusPolicy(policy & ~Qt::TabFocus));
         link.untabbed = true;
     } else if (on && link.untabbed) {
-        w->setFocusPolicy(Qt::FocusPolicy(policy | Qt::TabFocus));
+        // a window that took the control out of focus since keeps it so
+        if (policy != Qt::NoFocus) w->setFocusPolicy(Qt::FocusPolicy(policy | Qt::TabFocus));
         link.untabbed = false;
     }
 }
