@@ -328,6 +328,8 @@ QString Connection::bindPositional(const QString& sql, const QVariantList& param
 // driver does for EXECUTE anyway), so each statement costs one round trip instead of
 // PREPARE, EXECUTE and DEALLOCATE.
 QSqlQuery Connection::run(const QString& sql) {
+    // libpq ends a text at a NUL: the statement would run cut short, or fail obscurely
+    if (sql.contains(QChar(0))) throw DbError(QStringLiteral("文字中含有空字符，不能保存"), QStringLiteral("22021"));
     const bool wrap = inTransaction_ && savepointDepth_ == 0;
     if (wrap) raw(QStringLiteral("savepoint tessor_stmt"));
     // The driver reports only the first statement's failure, so several statements are

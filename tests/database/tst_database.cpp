@@ -246,6 +246,10 @@ void TestDatabaseLayer::refusalsReadInChinese_data() {
     QTest::newRow("our own rule naming a value")
         << "select pTestRaise('23514', '\"P01\" 子类的代码必须继承父类的代码')" << "23514"
         << "\"P01\" 子类的代码必须继承父类的代码" << "";
+    // libpq would cut the text at the NUL: refused before anything is sent
+    QTest::newRow("text with a NUL") << QStringLiteral("insert into tRefuse (id, name) values (10, 'a") + QChar(0) +
+                                            QStringLiteral("b')")
+                                     << "22021" << "文字中含有空字符，不能保存" << "";
     QTest::newRow("a programming error stays") << "select nosuchcolumn from tRefuse" << "42703"
                                                << "column \"nosuchcolumn\" does not exist" << "";
 }
