@@ -52,6 +52,13 @@ SearchField SearchField::list(const QString& label, const QString& field, const 
     return f;
 }
 
+SearchField SearchField::list(const QString& label, const QString& field, Lookup name) {
+    const LookupDecl& d = lookupDecl(name);
+    return list(label, field, d.sql(), QStringLiteral("fCode"),
+                {{QStringLiteral("fCode"), QStringLiteral("编号"), 70}, {QStringLiteral("fName"), QStringLiteral("名称"), 130}},
+                d.key);
+}
+
 SearchField SearchField::dates(const QString& label, const QString& field) {
     SearchField f = text(label, field);
     f.kind = Dates;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/lookups/lookups.h"
 #include "client/shell/tfrmbase.h"
 #include "widgets/recordsetmodel.h"
 
@@ -50,6 +51,9 @@ struct SearchField {
     static SearchField decimal(const QString& label, const QString& field);
     static SearchField list(const QString& label, const QString& field, const QString& sql, const QString& display,
                             const QList<ui::Column>& columns, const QString& key = QStringLiteral("fID"));
+    // A list over a named lookup of coded rows (customers, providers, products):
+    // chosen by its key, shown by code, listed with code and name.
+    static SearchField list(const QString& label, const QString& field, Lookup name);
     static SearchField dates(const QString& label, const QString& field);
 };
 

@@ -43,10 +43,7 @@ BillDecl TfrmContractManage::billDecl() {
 SearchDecl TfrmContractManage::searchDecl() {
     return {QStringLiteral("合同查询"),
             {SearchField::number(QStringLiteral("合 同 号："), QStringLiteral("fNO")),
-             SearchField::list(QStringLiteral("客户编码："), QStringLiteral("fCustomerID"),
-                               lookupDecl(Lookup::Customers).sql(), QStringLiteral("fCode"),
-                               {{QStringLiteral("fCode"), QStringLiteral("编号"), 70},
-                                {QStringLiteral("fName"), QStringLiteral("名称"), 130}}),
+             SearchField::list(QStringLiteral("客户编码："), QStringLiteral("fCustomerID"), Lookup::Customers),
              SearchField::dates(QStringLiteral("签订日期："), QStringLiteral("fDate")),
              SearchField::dates(QStringLiteral("交货日期："), QStringLiteral("fDeliveryDate")),
              SearchField::decimal(QStringLiteral("订    金："), QStringLiteral("fEarnest")),
