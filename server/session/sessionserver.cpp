@@ -47,10 +47,6 @@ public:
         lanReply_ = lan;
         remoteReply_ = remote;
     }
-    int count() const {
-        QMutexLocker lock(&mutex_);
-        return int(peers_.size());
-    }
     bool hasPeer(const Peer& p) const {
         QMutexLocker lock(&mutex_);
         return peers_.contains(p);
@@ -362,7 +358,6 @@ void SessionServer::setConnectReplies(const QString& lanReply, const QString& re
     net_->setReplies(lanReply, remoteReply);
 }
 
-int SessionServer::connectionCount() const { return net_->count(); }
 bool SessionServer::hasPeer(const QString& ip, quint16 port) const { return net_->hasPeer({ip, port}); }
 
 bool SessionServer::send(const QString& ip, quint16 port, const QString& message) {

@@ -27,6 +27,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/dateedit.h"
 #include "widgets/lookupcombo.h"
+#include "tests/support/boxfocus.h"
 #include "widgets/msgbox.h"
 #include "widgets/sumfooter.h"
 
@@ -661,14 +662,8 @@ void TestClientBills::lineRefusalShownOnceOnSave() {
     Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.w));
-    QWidget standIn;  // where the focus goes while a box is up
-    standIn.resize(80, 40);
-    standIn.show();
     msg::Script script;
-    script.whileShown([&] {
-        standIn.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&standIn));
-    });
+    test::BoxesTakeFocus boxesTakeFocus(script);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.w));
     fillNewOrder(w.w, d);

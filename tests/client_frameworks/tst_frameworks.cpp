@@ -18,6 +18,7 @@
 #include "widgets/datatree.h"
 #include "widgets/dateedit.h"
 #include "widgets/finddialog.h"
+#include "tests/support/boxfocus.h"
 #include "widgets/msgbox.h"
 
 using namespace tessor;
@@ -397,14 +398,8 @@ void TestFrameworks::takenCodeRefusedOnceOnSave() {
     QFETCH(bool, shortcut);
     TfrmBasePType w(nullptr, "coPType", 1);
     test::showActive(&w);
-    QWidget standIn;  // where the focus goes while a box is up
-    standIn.resize(80, 40);
-    standIn.show();
     msg::Script script;
-    script.whileShown([&] {
-        standIn.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&standIn));
-    });
+    test::BoxesTakeFocus boxesTakeFocus(script);
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QVERIFY(w.QBaseInfo.locate("fCode", {"P01"}));

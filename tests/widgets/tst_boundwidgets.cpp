@@ -19,6 +19,7 @@
 #include "widgets/fieldlinks.h"
 #include "widgets/finddialog.h"
 #include "widgets/lookupcombo.h"
+#include "tests/support/boxfocus.h"
 #include "widgets/msgbox.h"
 #include "widgets/waitcursor.h"
 
@@ -345,14 +346,8 @@ void TestBoundWidgets::refusalShownOnceWhileItsBoxHasTheFocus() {
         throw data::Abort{};
     });
     f.bills.requery();
-    QWidget standIn;  // where the focus goes while a box is up
-    standIn.resize(80, 40);
-    standIn.show();
     msg::Script script;
-    script.whileShown([&] {
-        standIn.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&standIn));
-    });
+    test::BoxesTakeFocus boxesTakeFocus(script);
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
 
