@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
         {
             client::TfrmSellOrder w(nullptr, QStringLiteral("saSaleOrder"), 2);
             w.show();
-            w.newBill();
+            w.acNewExecute();
             w.QMaster.setValue(QStringLiteral("fCustomerID"), customer);
             w.QMaster.setValue(QStringLiteral("fShipDate"), QDate::currentDate().addDays(30));
             w.QDetail.disableControls();
@@ -57,7 +57,7 @@ int main(int argc, char* argv[]) {
             app.processEvents();
             QElapsedTimer t;
             t.start();
-            const bool ok = w.save();
+            const bool ok = w.acSaveExecute();
             windowMs.push_back(t.nsecsElapsed() / 1e6);
             if (!ok || w.QDetail.recordCount() != lines) {
                 std::fprintf(stderr, "save failed\n");

@@ -70,7 +70,7 @@ TfrmBillBase::TfrmBillBase(QWidget* owner, const QString& actionName, int module
     BillType = decl.billType;
 
     QMaster.setUpdateTable(decl.masterTable);
-    QMaster.setCachedUpdates(true);  // written by save() together with the lines
+    QMaster.setCachedUpdates(true);  // written by acSaveExecute() together with the lines
     QDetail.setSql(QStringLiteral("select * from %1 where fID=:fID order by %2").arg(decl.lineTable, decl.lineKey));
     QDetail.setUpdateTable(decl.lineTable, {decl.lineKey});
     QDetail.setCachedUpdates(true);
@@ -221,23 +221,23 @@ void TfrmBillBase::buildActions() {
         ToolBar->addAction(a);
     }
     auto run = [this](QAction* a, auto fn) { connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); }); };
-    run(acNew, &TfrmBillBase::newBill);
-    run(acModify, &TfrmBillBase::modify);
-    run(acDelete, &TfrmBillBase::deleteBill);
-    run(acSave, &TfrmBillBase::save);
-    connect(acCancel, &QAction::triggered, this, [this] { cancelEdit(true); });
+    run(acNew, &TfrmBillBase::acNewExecute);
+    run(acModify, &TfrmBillBase::acModifyExecute);
+    run(acDelete, &TfrmBillBase::acDeleteExecute);
+    run(acSave, &TfrmBillBase::acSaveExecute);
+    connect(acCancel, &QAction::triggered, this, [this] { acCancelExecute(true); });
     connect(acFirst, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QMaster.first(); }); });
     connect(acPrior, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QMaster.prior(); }); });
     connect(acNext, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QMaster.next(); }); });
     connect(acLast, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QMaster.last(); }); });
-    run(acConfirm, &TfrmBillBase::confirm);
-    run(acCounteract, &TfrmBillBase::counteract);
-    run(acFinish, &TfrmBillBase::finish);
-    run(acImport, &TfrmBillBase::importBill);
-    run(acAddLine, &TfrmBillBase::addLine);
-    run(acDelLine, &TfrmBillBase::deleteLine);
-    run(acPrint, &TfrmBillBase::print);
-    run(acFind, &TfrmBillBase::find);
+    run(acConfirm, &TfrmBillBase::acConfirmExecute);
+    run(acCounteract, &TfrmBillBase::acCounteractExecute);
+    run(acFinish, &TfrmBillBase::acFinishExecute);
+    run(acImport, &TfrmBillBase::acImportExecute);
+    run(acAddLine, &TfrmBillBase::acAddLineExecute);
+    run(acDelLine, &TfrmBillBase::acDelLineExecute);
+    run(acPrint, &TfrmBillBase::acPrintExecute);
+    run(acFind, &TfrmBillBase::acFindExecute);
     connect(acExit, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -463,11 +463,11 @@ bool TfrmBillBase::isFinished() const {
 void TfrmBillBase::refresh() {
     if (!started_ || updating_) return;
     ++updating_;
-    updateActions();
+    dsMasterStateChange();
     --updating_;
 }
 
-void TfrmBillBase::updateActions() {
+void TfrmBillBase::dsMasterStateChange() {
     const bool editing = QMaster.isEditing();
     const bool hasRow = QMaster.isActive() && QMaster.currentIndex() >= 0;
     const bool submitted = hasRow && isSubmitted();
@@ -528,7 +528,7 @@ bool TfrmBillBase::commitEditors() {
     return true;
 }
 
-bool TfrmBillBase::newBill() {
+bool TfrmBillBase::acNewExecute() {
     if (QMaster.isEditing() || !QMaster.isActive()) return false;
     if (!ui::guarded(this, [this] {
             QMaster.append();  // the lines follow to the empty new bill
@@ -551,11 +551,11 @@ bool TfrmBillBase::newBill() {
         QMaster.setValue(QStringLiteral("fID"), id);
         QMaster.setValue(QStringLiteral("fMaker"), userName());
         QMaster.setValue(QStringLiteral("fDate"), QDate::currentDate());
-        newBillDefaults();
+        QMasterAfterInsert();
     });
 }
 
-bool TfrmBillBase::modify() {
+bool TfrmBillBase::acModifyExecute() {
     if (QMaster.isEditing() || QMaster.isEmpty()) return false;
     return ui::guarded(this, [this] {
         QMaster.edit();
@@ -566,7 +566,7 @@ bool TfrmBillBase::modify() {
 void TfrmBillBase::runChecks() {
     for (const auto& [field, message] : required_)
         if (blank(QMaster.value(field))) throw data::DataError(message);
-    checkHeader();
+    QMasterBeforePost();
 }
 
 QString TfrmBillBase::drawOutNumber() {
@@ -588,7 +588,7 @@ void TfrmBillBase::restoreEditing(bool fresh, const QVariant& oldNo) {
     }
 }
 
-bool TfrmBillBase::save() {
+bool TfrmBillBase::acSaveExecute() {
     if (!QMaster.isEditing()) return false;
     if (!commitEditors()) return false;
     ui::WaitCursor wait;
@@ -640,7 +640,7 @@ bool TfrmBillBase::save() {
     return true;
 }
 
-bool TfrmBillBase::cancelEdit(bool ask) {
+bool TfrmBillBase::acCancelExecute(bool ask) {
     if (!QMaster.isEditing()) return true;
     if (ask && !msg::warningOkCancel(this, QStringLiteral("您确定要取消修改吗?"))) return false;
     return ui::guarded(this, [this] {
@@ -651,11 +651,11 @@ bool TfrmBillBase::cancelEdit(bool ask) {
     });
 }
 
-bool TfrmBillBase::deleteBill() {
+bool TfrmBillBase::acDeleteExecute() {
     if (!QMaster.isActive() || QMaster.isEmpty()) return false;
     if (!msg::warningOkCancel(this, QStringLiteral("您确定要删除当前单据吗?"))) return false;
-    if (isNewBill()) return cancelEdit(false);
-    if (QMaster.isEditing() && !cancelEdit(false)) return false;
+    if (isNewBill()) return acCancelExecute(false);
+    if (QMaster.isEditing() && !acCancelExecute(false)) return false;
     const QVariant id = QMaster.value(QStringLiteral("fID"));
     ui::WaitCursor wait;
     try {
@@ -682,14 +682,14 @@ bool TfrmBillBase::deleteBill() {
     return true;
 }
 
-bool TfrmBillBase::addLine() {
+bool TfrmBillBase::acAddLineExecute() {
     if (!QMaster.isEditing()) return false;
     const bool ok = ui::guarded(this, [this] { QDetail.append(); });
     if (ok) wwDGDetail->setFocus();
     return ok;
 }
 
-bool TfrmBillBase::deleteLine() {
+bool TfrmBillBase::acDelLineExecute() {
     if (!QMaster.isEditing() || QDetail.isEmpty()) return false;
     return ui::guarded(this, [this] { QDetail.remove(); });
 }
@@ -745,7 +745,7 @@ bool TfrmBillBase::stamp(const std::function<void()>& set, const std::function<v
     return true;
 }
 
-bool TfrmBillBase::confirm() {
+bool TfrmBillBase::acConfirmExecute() {
     if (QMaster.isEmpty() || QMaster.isEditing()) return false;
     const bool undo = acConfirm->text() == QStringLiteral("弃审");
     if (!msg::warningOkCancel(this, undo ? QStringLiteral("你确定要弃审当前单据吗?")
@@ -758,7 +758,7 @@ bool TfrmBillBase::confirm() {
     });
 }
 
-bool TfrmBillBase::finish() {
+bool TfrmBillBase::acFinishExecute() {
     if (QMaster.isEmpty() || QMaster.isEditing() || !decl_.finishes) return false;
     if (!msg::warningOkCancel(this, QStringLiteral("你确定要结算当前单据吗?"))) return false;
     return stamp([&] {
@@ -768,7 +768,7 @@ bool TfrmBillBase::finish() {
     });
 }
 
-bool TfrmBillBase::counteract() {
+bool TfrmBillBase::acCounteractExecute() {
     if (QMaster.isEmpty() || QMaster.isEditing() || decl_.cancelKind == CancelKind::None) return false;
     if (decl_.cancelKind == CancelKind::Void) {
         if (!msg::warningOkCancel(this, decl_.voidQuestion)) return false;
@@ -821,7 +821,7 @@ void TfrmBillBase::reopen(const QString& conditions) {
     refresh();
 }
 
-bool TfrmBillBase::find() {
+bool TfrmBillBase::acFindExecute() {
     if (QMaster.isEditing()) return false;
     if (!searchDialog_) {
         const bool ok = ui::guarded(
@@ -856,7 +856,7 @@ report::Document TfrmBillBase::renderReports() {
     return doc;
 }
 
-bool TfrmBillBase::print() {
+bool TfrmBillBase::acPrintExecute() {
     if (!QMaster.isActive() || QMaster.isEmpty()) return false;
     report::Document doc;
     {
@@ -871,7 +871,7 @@ bool TfrmBillBase::print() {
     return true;
 }
 
-void TfrmBillBase::importBill() {
+void TfrmBillBase::acImportExecute() {
     // made once and kept (hidden) until this window goes; each use reads its sources anew
     const bool ok = ui::guarded(
         this,
@@ -891,14 +891,14 @@ void TfrmBillBase::closeEvent(QCloseEvent* event) {
     if (QMaster.isEditing()) {
         switch (msg::yesNoCancel(this, QStringLiteral("是否保存当前的修改？"))) {
             case msg::Answer::Yes:
-                save();
+                acSaveExecute();
                 if (QMaster.isEditing()) {
                     event->ignore();
                     return;
                 }
                 break;
             case msg::Answer::No:
-                cancelEdit(false);
+                acCancelExecute(false);
                 if (QMaster.isEditing()) {
                     event->ignore();
                     return;

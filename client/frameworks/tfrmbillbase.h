@@ -88,7 +88,7 @@ public:
     ~TfrmBillBase() override;
 
     // --- record sets ------------------------------------------------------------------
-    data::RecordSet QMaster;    // the bills the window shows (cached: written by save())
+    data::RecordSet QMaster;    // the bills the window shows (cached: written by acSaveExecute())
     data::RecordSet QDetail;    // the lines of the current bill (cached batch)
     LookupList QProducts;       // the product list behind the lines' lookups
 
@@ -107,8 +107,8 @@ public:
     bool isCancelled() const;
     bool isFinished() const;
     QAction* action(const QString& name) const { return actions_.value(name); }
-    TfrmLookupBase* searchDialog() const { return searchDialog_; }  // made by the first find()
-    TfrmImportBase* importWindow() const { return importWindow_; }  // made by the first importBill()
+    TfrmLookupBase* searchDialog() const { return searchDialog_; }  // made by the first acFindExecute()
+    TfrmImportBase* importWindow() const { return importWindow_; }  // made by the first acImportExecute()
 
     // --- components -----------------------------------------------------------------------
     QToolBar* ToolBar = nullptr;
@@ -124,26 +124,26 @@ public:
     ui::FieldLinks* links = nullptr;  // header controls bound to QMaster
 
     // --- operations (the actions; public for other windows and tests) ---------------------
-    bool newBill();
-    bool modify();
-    bool save();
-    bool cancelEdit(bool ask = true);
-    bool deleteBill();
-    bool addLine();
-    bool deleteLine();
-    bool confirm();  // or un-confirm, by the action's caption
-    bool counteract();  // or void
-    bool finish();
-    bool find();
-    bool print();
-    void importBill();
+    bool acNewExecute();
+    bool acModifyExecute();
+    bool acSaveExecute();
+    bool acCancelExecute(bool ask = true);
+    bool acDeleteExecute();
+    bool acAddLineExecute();
+    bool acDelLineExecute();
+    bool acConfirmExecute();  // or un-confirm, by the action's caption
+    bool acCounteractExecute();  // or void
+    bool acFinishExecute();
+    bool acFindExecute();
+    bool acPrintExecute();
+    void acImportExecute();
     void pickProduct();  // the product combo's double-click
     // Re-opens the master on FindSQL + conditions.
     void reopen(const QString& conditions = {});
-    // All reports of print(), laid out one after the other.
+    // All reports of acPrintExecute(), laid out one after the other.
     report::Document renderReports();
 
-    // Where print() sends its document; tests catch it here. Default: the preview.
+    // Where acPrintExecute() sends its document; tests catch it here. Default: the preview.
     using PrintHook = std::function<void(const report::Document&, QWidget* parent)>;
     static void setPrintHook(PrintHook hook);
 
@@ -153,17 +153,17 @@ protected:
     void start();
     virtual void LoadRights();
     // The enabling and display rule; runs on every state change, move and field change.
-    virtual void updateActions();
+    virtual void dsMasterStateChange();
     // The bill's own lookup lists (customers, storages…), opened before the master.
     virtual void openLists() {}
     // A list of the window's own that is read again, when stale, as the window becomes
     // active (the product list is one already).
     void watchLookup(LookupList& list) { lookups_.append(&list); }
     // Defaults of a new bill, after fID, fMaker and fDate are set.
-    virtual void newBillDefaults() {}
+    virtual void QMasterAfterInsert() {}
     // Checks run before a save writes anything; throw DataError with the bill's text.
-    virtual void checkHeader() {}
-    // The reports print() prints, in order.
+    virtual void QMasterBeforePost() {}
+    // The reports acPrintExecute() prints, in order.
     virtual std::vector<std::unique_ptr<report::Report>> reports();
     // The import window of acImport (null: none), with this window as its owner; made
     // on the first import and kept for the next ones.

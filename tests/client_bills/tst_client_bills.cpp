@@ -116,11 +116,11 @@ void typeShipDate(TfrmSellOrder* w, const QDate& d) {
 
 // A new order with the customer, a delivery date and one line (product1, 5 × 8.00).
 void fillNewOrder(TfrmSellOrder* w, const BillData& d) {
-    QVERIFY(w->newBill());
+    QVERIFY(w->acNewExecute());
     QVERIFY(w->isNewBill());
     w->QMaster.setValue(QStringLiteral("fCustomerID"), d.customer);
     typeShipDate(w, QDate::currentDate().addDays(20));
-    QVERIFY(w->addLine());
+    QVERIFY(w->acAddLineExecute());
     auto* model = w->wwDGDetail->gridModel();
     QVERIFY(model->writeCell(0, w->QDetail.fieldIndex(QStringLiteral("fResID")), d.product1));
     QVERIFY(model->writeCell(0, w->QDetail.fieldIndex(QStringLiteral("fQty")), 5));
@@ -285,11 +285,11 @@ void TestClientBills::enablingRule() {
         // the rule, not the rights, decides here: a new bill is made by whoever may
         const bool canInsert = w->CanInsert;
         w->CanInsert = true;
-        QVERIFY(w->newBill());
+        QVERIFY(w->acNewExecute());
         w->CanInsert = canInsert;
         w->QMaster.setValue(QStringLiteral("fMaker"), w->QMaster.value(QStringLiteral("fMaker")));
     } else if (editing) {
-        QVERIFY(w->modify());
+        QVERIFY(w->acModifyExecute());
     }
     QCOMPARE(w->isEditing(), editing);
     QCOMPARE(enabledActions(w.w).join(u' '), enabled);
@@ -308,7 +308,7 @@ void TestClientBills::enablingRule() {
     }
     if (state == QLatin1String("treversing")) QVERIFY(w->lblCancelInfo->text().startsWith(QStringLiteral("冲销 ")));
     QCOMPARE(w->wwDGDetail->gridModel()->canEdit(), editing);
-    if (editing) QVERIFY(w->cancelEdit(false));
+    if (editing) QVERIFY(w->acCancelExecute(false));
     QVERIFY(!c.inTransaction());
 }
 
@@ -447,7 +447,7 @@ void TestClientBills::listsFollowOtherClients() {
     Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.w));
-    QVERIFY(w->newBill());
+    QVERIFY(w->acNewExecute());
 
     const int customer = other.scalar("insert into tCustomer (fCode, fName, fTel, fRelation) "
                                       "values ('C900', '新客户', '0512-9999', '赵先生') returning fID")
@@ -463,7 +463,7 @@ void TestClientBills::listsFollowOtherClients() {
     QCOMPARE(w->QMaster.value(QStringLiteral("sRelation")).toString(), QStringLiteral("赵先生"));
     QCOMPARE(w->QMaster.value(QStringLiteral("sTel")).toString(), QStringLiteral("0512-9999"));
     QCOMPARE(w->customerCombo->currentText(), QStringLiteral("C900"));
-    QVERIFY(w->addLine());
+    QVERIFY(w->acAddLineExecute());
     pickedProduct_ = product;
     w->pickProduct();
     QCOMPARE(w->QDetail.value(QStringLiteral("sCode")).toString(), QStringLiteral("9001"));
@@ -496,7 +496,7 @@ void TestClientBills::listsFollowOtherClients() {
     QCOMPARE(w->QDetail.value(QStringLiteral("sName")).toString(), QStringLiteral("新款夹克（加绒）"));
 
     // a quantity being typed when the window is left is kept through the re-reading
-    QVERIFY(w->modify());
+    QVERIFY(w->acModifyExecute());
     other.exec("update tProduct set fSpec = 'XXL' where fID = :p", {{"p", product}});
     const QModelIndex qtyCell = w->wwDGDetail->model()->index(0, 5);  // 数量
     w->wwDGDetail->setFocus();
@@ -566,7 +566,7 @@ void TestClientBills::saveRefusals() {
     if (fault == QLatin1String("baddate")) w->shipDateEdit->setText(QStringLiteral("2026-13-45"));
     if (fault == QLatin1String("earnest")) w->earnestEdit->setText(QStringLiteral("二十"));
     if (fault == QLatin1String("product")) {
-        QVERIFY(w->addLine());
+        QVERIFY(w->acAddLineExecute());
         QVERIFY(writeLine(w.w, 1, "fQty", 3));
     }
     if (fault == QLatin1String("qty") || fault == QLatin1String("price")) {
@@ -578,7 +578,7 @@ void TestClientBills::saveRefusals() {
         return;
     }
     script.clear();
-    QVERIFY(!w->save());
+    QVERIFY(!w->acSaveExecute());
     QVERIFY2(script.last().contains(message), qPrintable(script.texts().join(u'|')));
     QVERIFY(w->isNewBill());
     QVERIFY(w->QMaster.value(QStringLiteral("fNO")).isNull());
@@ -641,7 +641,7 @@ void TestClientBills::linesAndHeaderHoldToTheirBounds() {
     if (message.isEmpty()) {
         QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join(u'|')));
         QCOMPARE(rs.value(field).toDouble(), typed.toDouble());
-        QVERIFY2(w->save(), qPrintable(script.texts().join(u'|')));
+        QVERIFY2(w->acSaveExecute(), qPrintable(script.texts().join(u'|')));
         QCOMPARE(test::countOf(cs.account(), QStringLiteral("select count(*) from %1 where %2 = %3")
                                                  .arg(header ? "tSellOrder" : "tSellOrderSub", field, typed)),
                  1);
@@ -650,7 +650,7 @@ void TestClientBills::linesAndHeaderHoldToTheirBounds() {
     QCOMPARE(script.texts(), QStringList{message});
     QCOMPARE(rs.value(field), before);
     // the order saves with what it held
-    QVERIFY2(w->save(), qPrintable(script.texts().join(u'|')));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.texts().join(u'|')));
     QCOMPARE(script.texts().size(), 1);
 }
 
@@ -691,14 +691,14 @@ void TestClientBills::databaseRefusalReadsInChinese() {
     fillNewOrder(w.w, d);
     w->QMaster.setValue(QStringLiteral("fCustomerID"), d.customer2);
     cs.db().run(QStringLiteral("delete from tCustomer where fID = %1").arg(d.customer2));
-    QVERIFY(!w->save());
+    QVERIFY(!w->acSaveExecute());
     QCOMPARE(script.texts(),
              QStringList{QStringLiteral("存盘失败!\n\r引用的资料不存在，可能已被其他用户删除 (错误码:23503)")});
     QVERIFY(w->isNewBill());
     QVERIFY(!cs.account().inTransaction());
     // corrected, it saves
     w->QMaster.setValue(QStringLiteral("fCustomerID"), d.customer);
-    QVERIFY2(w->save(), qPrintable(script.last()));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
 }
 
 // Enter and Tab go through the fields that take input: 客户名称's name beside the
@@ -717,7 +717,7 @@ void TestClientBills::enterPassesOverReadOnlyFields() {
     Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.w));
-    QVERIFY(w->newBill());
+    QVERIFY(w->acNewExecute());
     w->customerCombo->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QCOMPARE(QApplication::focusWidget(), w->contractEdit);
@@ -744,12 +744,12 @@ void TestClientBills::failedLineBatchLeavesNothing() {
     msg::Script script;
     Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
     fillNewOrder(w.w, d);
-    QVERIFY(w->addLine());
+    QVERIFY(w->acAddLineExecute());
     QVERIFY(writeLine(w.w, 1, "fResID", d.product2));
     QVERIFY(writeLine(w.w, 1, "fQty", 13));
     const int id = w->QMaster.value(QStringLiteral("fID")).toInt();
 
-    QVERIFY(!w->save());
+    QVERIFY(!w->acSaveExecute());
     QVERIFY2(script.last().startsWith(QStringLiteral("存盘失败!")), qPrintable(script.last()));
     QVERIFY(script.last().contains(QStringLiteral("明细写入失败")));
     // nothing stored, nothing left open, the window still editing what was typed
@@ -766,7 +766,7 @@ void TestClientBills::failedLineBatchLeavesNothing() {
 
     // corrected and saved again: all of it, once
     QVERIFY(writeLine(w.w, 1, "fQty", 14));
-    QVERIFY2(w->save(), qPrintable(script.last()));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
     QCOMPARE(test::countOf(c, "select count(*) from tSellOrder where fID = :id", id), 1);
     QCOMPARE(test::countOf(c, "select count(*) from tSellOrderSub where fID = :id", id), 2);
     QCOMPARE(test::countOf(c, "select count(*) from tSellOrderSub where fQty = 14 and fID = :id", id), 1);
@@ -774,8 +774,8 @@ void TestClientBills::failedLineBatchLeavesNothing() {
     // a cancelled new bill whose save failed is gone from the window too
     fillNewOrder(w.w, d);
     QVERIFY(writeLine(w.w, 0, "fQty", 13));
-    QVERIFY(!w->save());
-    QVERIFY(w->cancelEdit(false));
+    QVERIFY(!w->acSaveExecute());
+    QVERIFY(w->acCancelExecute(false));
     QCOMPARE(w->QMaster.recordCount(), 1);
     QCOMPARE(w->QMaster.pendingCount(), 0);
     QCOMPARE(test::countOf(c, "select count(*) from tSellOrder"), 1);
@@ -795,14 +795,14 @@ void TestClientBills::failedEditKeepsDatabase() {
     msg::Script script;
     Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
     QVERIFY(w->QMaster.locate(QStringLiteral("fID"), {id}));
-    QVERIFY(w->modify());
+    QVERIFY(w->acModifyExecute());
     w->contractEdit->setText(QStringLiteral("HT-改"));
     QVERIFY(writeLine(w.w, 0, "fQty", 11));
-    QVERIFY(w->deleteLine());  // the current line: the one just changed
-    QVERIFY(w->addLine());
+    QVERIFY(w->acDelLineExecute());  // the current line: the one just changed
+    QVERIFY(w->acAddLineExecute());
     QVERIFY(writeLine(w.w, 1, "fResID", d.product3));
     QVERIFY(writeLine(w.w, 1, "fQty", 13));
-    QVERIFY(!w->save());
+    QVERIFY(!w->acSaveExecute());
     QVERIFY(w->isEditing() && !w->isNewBill());
     QCOMPARE(w->QMaster.value(QStringLiteral("fContractNO")).toString(), QStringLiteral("HT-改"));
     QCOMPARE(test::countOf(c, "select count(*) from tSellOrderSub where fID = :id", id), 2);
@@ -810,7 +810,7 @@ void TestClientBills::failedEditKeepsDatabase() {
     QVERIFY(!c.inTransaction());
     // corrected: the change, the deleted and the new line all arrive
     QVERIFY(writeLine(w.w, 1, "fQty", 7));
-    QVERIFY2(w->save(), qPrintable(script.last()));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
     QCOMPARE(c.scalar("select fContractNO from tSellOrder where fID = :id", {{"id", id}}).toString(),
              QStringLiteral("HT-改"));
     QCOMPARE(c.scalar("select string_agg(fQty::int::text, ',' order by fSubID) from tSellOrderSub where fID = :id",
@@ -818,10 +818,10 @@ void TestClientBills::failedEditKeepsDatabase() {
                  .toString(),
              QStringLiteral("3,7"));
     // an edit cancelled after a failed save leaves the stored bill as it was
-    QVERIFY(w->modify());
+    QVERIFY(w->acModifyExecute());
     QVERIFY(writeLine(w.w, 0, "fQty", 13));
-    QVERIFY(!w->save());
-    QVERIFY(w->cancelEdit(false));
+    QVERIFY(!w->acSaveExecute());
+    QVERIFY(w->acCancelExecute(false));
     QCOMPARE(w->QDetail.value(QStringLiteral("fQty")).toDouble(), 3.0);
     QCOMPARE(w->QMaster.pendingCount(), 0);
 }
@@ -838,7 +838,7 @@ void TestClientBills::numbersWhileAnotherTransactionDraws() {
     msg::Script script;
     Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
     fillNewOrder(w.w, d);
-    QVERIFY2(w->save(), qPrintable(script.last()));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
     const QString mine = w->QMaster.value(QStringLiteral("fNO")).toString();
     QVERIFY(!mine.isEmpty());
     QVERIFY(mine != held);
@@ -875,7 +875,7 @@ void TestClientBills::counteractTwiceIsRefused() {
     // a second counteraction from a window that has not seen the first is refused
     script.clear();
     QVERIFY(stale->acCounteract->isEnabled());
-    QVERIFY(!stale->counteract());
+    QVERIFY(!stale->acCounteractExecute());
     QVERIFY2(script.last().startsWith(QStringLiteral("操作失败！\r\n")), qPrintable(script.last()));
     QVERIFY(script.last().contains(QStringLiteral("不能重复冲销")));
     QCOMPARE(test::countOf(c, "select count(*) from tTestBill"), 2);
@@ -900,9 +900,9 @@ void TestClientBills::usedOrderRefusals() {
 
     Window<TfrmSellOrder> q(new TfrmSellOrder(nullptr, QStringLiteral("reSellOrder"), 2, BillVariant::Query));
     QVERIFY(q->QMaster.locate(QStringLiteral("fID"), {confirmed}));
-    QVERIFY(!q->confirm());
+    QVERIFY(!q->acConfirmExecute());
     QCOMPARE(script.last(), QStringLiteral("操作失败！\r\n该单据已被销售出仓单 XC001使用，不能弃审！"));
-    QVERIFY(!q->counteract());
+    QVERIFY(!q->acCounteractExecute());
     QCOMPARE(script.last(), QStringLiteral("操作失败！\r\n该单据已被销售出仓单 XC001使用，不能作废！"));
     QCOMPARE(q->QMaster.value(QStringLiteral("fSubmitFlag")).toInt(), 1);
     QCOMPARE(q->QMaster.value(QStringLiteral("fCancelFlag")).toInt(), 0);
@@ -913,7 +913,7 @@ void TestClientBills::usedOrderRefusals() {
 
     Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
     QVERIFY(w->QMaster.locate(QStringLiteral("fID"), {unconfirmed}));
-    QVERIFY(!w->deleteBill());
+    QVERIFY(!w->acDeleteExecute());
     QVERIFY2(script.last().startsWith(QStringLiteral("删除失败!\n\r该单据已被销售出仓单 XC002使用，不能删除！")),
              qPrintable(script.last()));
     QCOMPARE(w->QMaster.value(QStringLiteral("fID")).toInt(), unconfirmed);
@@ -932,9 +932,9 @@ void TestClientBills::deleteBill() {
     Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
     QVERIFY(w->QMaster.locate(QStringLiteral("fID"), {a}));
     script.answer(msg::Answer::Cancel);
-    QVERIFY(!w->deleteBill());
+    QVERIFY(!w->acDeleteExecute());
     QCOMPARE(script.last(), QStringLiteral("您确定要删除当前单据吗?"));
-    QVERIFY(w->deleteBill());
+    QVERIFY(w->acDeleteExecute());
     QCOMPARE(test::countOf(c, "select count(*) from tSellOrder where fID = :id", a), 0);
     QCOMPARE(test::countOf(c, "select count(*) from tSellOrderSub where fID = :id", a), 0);
     QCOMPARE(w->QMaster.recordCount(), 1);
@@ -960,8 +960,8 @@ void TestClientBills::contractImportFillsOrder() {
         QVERIFY(!imp.importExecute());
     }
 
-    QVERIFY(w->newBill());
-    QVERIFY(w->addLine());
+    QVERIFY(w->acNewExecute());
+    QVERIFY(w->acAddLineExecute());
     QVERIFY(writeLine(w.w, 0, "fResID", d.product3));
     QVERIFY(writeLine(w.w, 0, "fQty", 1));
     bool enabled = false;
@@ -988,16 +988,16 @@ void TestClientBills::contractImportFillsOrder() {
     QVERIFY(!w->Importing);
     QCOMPARE(test::countOf(c, "select count(*) from tSellOrder"), 0);  // nothing written by the import
 
-    QVERIFY2(w->save(), qPrintable(script.last()));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
     QCOMPARE(test::countOf(c, "select fOrderFlag from tContract where fID = :id", d.contract), 1);
     QCOMPARE(c.scalar("select fContractID from tSellOrder").toInt(), d.contract);
     QCOMPARE(test::countOf(c, "select count(*) from tSellOrderSub"), 3);
     // an ordered contract is offered no more
-    QVERIFY(w->newBill());
+    QVERIFY(w->acNewExecute());
     client::TfrmImportSellOrder again(w.w);
     QCOMPARE(again.QMaster.recordCount(), 0);
     QVERIFY(!again.acImport->isEnabled());
-    QVERIFY(w->cancelEdit(false));
+    QVERIFY(w->acCancelExecute(false));
 }
 
 void TestClientBills::importWindowIsKept() {
@@ -1009,7 +1009,7 @@ void TestClientBills::importWindowIsKept() {
     QVERIFY(w->importWindow() == nullptr);  // made on first use
 
     // first use: the seeded contract is imported and the order saved
-    QVERIFY(w->newBill());
+    QVERIFY(w->acNewExecute());
     QPointer<client::TfrmImportBase> first;
     QTimer::singleShot(0, this, [&] {
         first = qobject_cast<client::TfrmImportSellOrder*>(QApplication::activeModalWidget());
@@ -1023,7 +1023,7 @@ void TestClientBills::importWindowIsKept() {
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(first);  // closing only hid it
-    QVERIFY2(w->save(), qPrintable(script.last()));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
 
     // a second contract; the next use shows the same window with the sources of now
     const int second = c.scalar("select innumber from pGetInNumber(7)").toInt();
@@ -1034,7 +1034,7 @@ void TestClientBills::importWindowIsKept() {
            {{"id", second}, {"p", d.product3}});
     c.exec("update tContract set fSubmitFlag = 1, fSubmitDate = current_date, fSubmitUser = '乙' where fID = :id",
            {{"id", second}});
-    QVERIFY(w->newBill());
+    QVERIFY(w->acNewExecute());
     int sources = -1, lines = -1, shownId = 0;
     bool sameWindow = false, canImport = false;
     QTimer::singleShot(0, this, [&] {
@@ -1054,7 +1054,7 @@ void TestClientBills::importWindowIsKept() {
     QCOMPARE(lines, 1);
     QVERIFY(canImport);
     QCOMPARE(w->QDetail.recordCount(), 0);  // closed without importing
-    QVERIFY(w->cancelEdit(false));
+    QVERIFY(w->acCancelExecute(false));
 
     // it goes with its bill window
     delete w.data();
@@ -1253,7 +1253,7 @@ void TestClientBills::stockSearchDialogs() {
             cs.account().scalar("select fID from tStorage where fCode = '01'"));
         dlg->bitbtnOkClick();
     });
-    QVERIFY(w->find());
+    QVERIFY(w->acFindExecute());
     QCOMPARE(w->QMaster.recordCount(), 1);
     QCOMPARE(w->QMaster.value(QStringLiteral("fID")).toInt(), a);
     // the dialog keeps its entries for the next search; cancel keeps the rows
@@ -1262,7 +1262,7 @@ void TestClientBills::stockSearchDialogs() {
         QVERIFY(dlg->combo(dlg->indexOf(QStringLiteral("fInDepot")))->key().isValid());
         dlg->bitbtnClose->click();
     });
-    QVERIFY(!w->find());
+    QVERIFY(!w->acFindExecute());
     QCOMPARE(w->QMaster.recordCount(), 1);
 }
 
@@ -1328,7 +1328,7 @@ void TestClientBills::closingPageAsksItsWindows() {
         QVERIFY(w->isNewBill());
         QCOMPARE(w->QDetail.recordCount(), 1);
         QCOMPARE(w->QMaster.value(QStringLiteral("fCustomerID")).toInt(), d.customer);
-        QVERIFY(w->cancelEdit(false));
+        QVERIFY(w->acCancelExecute(false));
         delete page.data();
     }
     QCOMPARE(test::countOf(cs.account(), "select count(*) from tSellOrder"), saved);
@@ -1389,7 +1389,7 @@ void TestClientBills::screenshots() {
     fillNewOrder(e.w, d);
     QTest::qWait(50);
     QVERIFY(e->grab().save(QDir(out).filePath(QStringLiteral("sellorder-new.png"))));
-    QVERIFY(e->cancelEdit(false));
+    QVERIFY(e->acCancelExecute(false));
     QVERIFY(report::writePdf(w->renderReports(), QDir(out).filePath(QStringLiteral("sellorder.pdf"))));
 }
 

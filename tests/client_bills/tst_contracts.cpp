@@ -80,7 +80,7 @@ void TestContracts::contractRoad() {
     QVERIFY(w->pnlBottom->isHidden());
     QCOMPARE(w->pages->count(), 3);
 
-    QVERIFY(w->newBill());
+    QVERIFY(w->acNewExecute());
     pickedCustomer_ = d.customer;
     w->pickCustomer();
     QCOMPARE(w->QMaster.value(QStringLiteral("sCustomerName")).toString(), QStringLiteral("上海华美服饰有限公司"));
@@ -91,17 +91,17 @@ void TestContracts::contractRoad() {
     w->QMaster.setValue(QStringLiteral("fSAType"), QStringLiteral("A-01"));
     w->QMaster.setValue(QStringLiteral("fSCScale"), QStringLiteral("2"));
     w->QMaster.setValue(QStringLiteral("fNNotes"), QStringLiteral("颜色另行确认"));
-    QVERIFY(w->addLine());
+    QVERIFY(w->acAddLineExecute());
     QVERIFY(writeLine(w.w, 0, "fResID", d.product1));
     QVERIFY(writeLine(w.w, 0, "fQty", 1000));
     QVERIFY(writeLine(w.w, 0, "fUnitPrice", 48));
-    QVERIFY(w->addLine());
+    QVERIFY(w->acAddLineExecute());
     QVERIFY(writeLine(w.w, 1, "fResID", d.product3));
     QVERIFY(writeLine(w.w, 1, "fQty", 234.5));
     QVERIFY(writeLine(w.w, 1, "fUnitPrice", 0.5));
     QCOMPARE(w->dxDGSumFooter->sumText(QStringLiteral("rSumPrice")), QStringLiteral("48117.25"));
     QCOMPARE(w->dxDGSumFooter->sumText(QStringLiteral("fQty")), QString());  // the amount alone
-    QVERIFY2(w->save(), qPrintable(script.last()));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
     const int id = w->QMaster.value(QStringLiteral("fID")).toInt();
     const QString no = w->QMaster.value(QStringLiteral("fNO")).toString();
     QVERIFY(no.startsWith(QStringLiteral("HT")));
@@ -114,13 +114,13 @@ void TestContracts::contractRoad() {
     QCOMPARE(test::countOf(c, "select fSubmitFlag from tContract where fID = :id", id), 1);
     {
         QPointer<client::TfrmSellOrder> order = new client::TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2);
-        QVERIFY(order->newBill());
+        QVERIFY(order->acNewExecute());
         {
             client::TfrmImportSellOrder imp(order);  // a child of the order window
             QVERIFY(imp.QMaster.locate(QStringLiteral("fNO"), {no}));
             QVERIFY(imp.acImport->isEnabled());
         }
-        QVERIFY(order->cancelEdit(false));
+        QVERIFY(order->acCancelExecute(false));
         delete order.data();
     }
 
@@ -185,11 +185,11 @@ void TestContracts::saveRefusals() {
     const BillData d = BillData::seed(cs.account());
     msg::Script script;
     Window w(new TfrmContractManage(nullptr, QStringLiteral("saBargain"), 2));
-    QVERIFY(w->newBill());
+    QVERIFY(w->acNewExecute());
     w->QMaster.setValue(QStringLiteral("fCustomerID"), d.customer);
     w->QMaster.setValue(QStringLiteral("fDeliveryDate"), QDate::currentDate());
     w->QMaster.setValue(missing, QVariant());
-    QVERIFY(!w->save());
+    QVERIFY(!w->acSaveExecute());
     QCOMPARE(script.last(), message);
     QVERIFY(w->isNewBill());
     QCOMPARE(test::countOf(cs.account(), "select count(*) from tContract"), 1);  // the fixture's
@@ -201,10 +201,10 @@ void TestContracts::emptyContractPrintsZero() {
     cs.dm().reloadCompanyInfo();
     msg::Script script;
     Window w(new TfrmContractManage(nullptr, QStringLiteral("saBargain"), 2));
-    QVERIFY(w->newBill());
+    QVERIFY(w->acNewExecute());
     w->QMaster.setValue(QStringLiteral("fCustomerID"), d.customer2);
     w->QMaster.setValue(QStringLiteral("fDeliveryDate"), QDate::currentDate());
-    QVERIFY(w->save());
+    QVERIFY(w->acSaveExecute());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("empty.pdf"));
     QVERIFY(report::writePdf(w->renderReports(), pdf));
@@ -267,7 +267,7 @@ void TestContracts::unconfirmAfterOrder() {
     Window q(new TfrmContractManage(nullptr, QStringLiteral("reSaleBargain"), 2, BillVariant::Query));
     QVERIFY(q->QMaster.locate(QStringLiteral("fID"), {d.contract}));
     QCOMPARE(q->acConfirm->text(), QStringLiteral("弃审"));
-    QVERIFY2(q->confirm(), qPrintable(script.last()));
+    QVERIFY2(q->acConfirmExecute(), qPrintable(script.last()));
     QCOMPARE(test::countOf(c, "select fSubmitFlag from tContract where fID = :id", d.contract), 0);
 }
 

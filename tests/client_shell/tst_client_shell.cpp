@@ -446,7 +446,7 @@ void TestClientShell::closingAsksWorkingWindows() {
     auto openEditedOrder = [&] {
         page = main_->showModulePage(2);
         order = qobject_cast<TfrmBillBase*>(openPageFunction(page, 2, QStringLiteral("saSaleOrder")));
-        return order && order->newBill();
+        return order && order->acNewExecute();
     };
     auto settle = [] {
         QTest::qWait(0);
