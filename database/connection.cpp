@@ -35,6 +35,20 @@ bool ownMessage(const QString& message) {
     return false;
 }
 
+bool linkState(const QString& s) {
+    return s.startsWith(QLatin1String("08")) || s == QLatin1String("57P01") || s == QLatin1String("57P02") ||
+           s == QLatin1String("57P03");
+}
+// The server ended the session (shutdown, restart, terminated backend): whatever is
+// sent afterwards never runs, so it can be sent again on a new session.
+bool endedByServer(const QString& s) {
+    return s == QLatin1String("57P01") || s == QLatin1String("57P02") || s == QLatin1String("57P03");
+}
+
+DbError linkError(const QString& text) {
+    return DbError::from(QSqlError(text, text, QSqlError::ConnectionError, QStringLiteral("08006")));
+}
+
 }  // namespace
 
 QString clerkMessage(const QString& sqlState, const QString& message) {
@@ -54,9 +68,7 @@ QString clerkMessage(const QString& sqlState, const QString& message) {
     if (s == QLatin1String("40001") || s == QLatin1String("40P01"))
         return QStringLiteral("其他用户正在修改相同的数据，请稍后重试");
     if (s == QLatin1String("57014")) return QStringLiteral("操作超时，已被取消，请稍后重试");
-    if (s.startsWith(QLatin1String("08")) || s == QLatin1String("57P01") || s == QLatin1String("57P02") ||
-        s == QLatin1String("57P03"))
-        return QStringLiteral("与数据库的连接已中断，请重试");
+    if (linkState(s)) return QStringLiteral("与数据库的连接已中断，请重试");
     return message;
 }
 
@@ -87,6 +99,7 @@ QString uniqueName() {
 }
 }  // namespace
 
+
 Connection::Connection(const QString& name) : name_(name.isEmpty() ? uniqueName() : name) {
     QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
 }
@@ -104,9 +117,46 @@ QSqlDatabase Connection::db() const { return QSqlDatabase::database(name_, false
 
 bool Connection::isOpen() const { return db().isOpen(); }
 
+void Connection::reopenIfLost() {
+    if (!lost_ || inTransaction_) return;
+    try {
+        open();
+    } catch (const DbError& e) {
+        lost_ = true;
+        throw linkError(e.databaseText());
+    }
+    if (reopenHook_) reopenHook_(*this);
+}
+
+template <typename Work>
+auto Connection::overLink(Work work) -> decltype(work()) {
+    reopenIfLost();
+    const bool transaction = inTransaction_;
+    try {
+        return work();
+    } catch (const DbError& e) {
+        const bool broke = linkState(e.sqlState()) || !db().isOpen();
+        if (!broke) throw;
+        lost_ = true;
+        inTransaction_ = false;
+        savepointDepth_ = 0;
+        QSqlDatabase d = db();
+        if (d.isOpen()) d.close();
+        // inside a transaction the earlier statements are gone with the session; and a
+        // link that failed on its own may have run the statement: neither is repeated
+        if (transaction || !endedByServer(e.sqlState())) {
+            if (linkState(e.sqlState())) throw;
+            throw linkError(e.databaseText());
+        }
+    }
+    reopenIfLost();
+    return work();
+}
+
 void Connection::open() {
     QSqlDatabase d = db();
     if (d.isOpen()) d.close();
+    lost_ = false;
     inTransaction_ = false;
     savepointDepth_ = 0;
     d.setHostName(params_.host);
@@ -137,13 +187,16 @@ void Connection::open() {
 void Connection::close() {
     QSqlDatabase d = db();
     if (d.isOpen()) d.close();
+    lost_ = false;
     inTransaction_ = false;
     savepointDepth_ = 0;
 }
 
 void Connection::raw(const QString& sql) {
-    QSqlQuery q(db());
-    if (!q.exec(sql)) throw DbError::from(q.lastError());
+    overLink([&] {
+        QSqlQuery q(db());
+        if (!q.exec(sql)) throw DbError::from(q.lastError());
+    });
 }
 
 void Connection::begin() {
@@ -330,6 +383,10 @@ QString Connection::bindPositional(const QString& sql, const QVariantList& param
 QSqlQuery Connection::run(const QString& sql) {
     // libpq ends a text at a NUL: the statement would run cut short, or fail obscurely
     if (sql.contains(QChar(0))) throw DbError(QStringLiteral("文字中含有空字符，不能保存"), QStringLiteral("22021"));
+    return overLink([&] { return runOnce(sql); });
+}
+
+QSqlQuery Connection::runOnce(const QString& sql) {
     const bool wrap = inTransaction_ && savepointDepth_ == 0;
     if (wrap) raw(QStringLiteral("savepoint tessor_stmt"));
     // The driver reports only the first statement's failure, so several statements are
@@ -354,12 +411,12 @@ QSqlQuery Connection::run(const QString& sql) {
 }
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {
-    if (!isOpen()) throw DbError(QStringLiteral("数据库连接未打开"));
+    if (!isOpen() && !lost_) throw DbError(QStringLiteral("数据库连接未打开"));
     return run(params.isEmpty() ? sql : bind(sql, params));
 }
 
 QSqlQuery Connection::execPositional(const QString& sql, const QVariantList& params) {
-    if (!isOpen()) throw DbError(QStringLiteral("数据库连接未打开"));
+    if (!isOpen() && !lost_) throw DbError(QStringLiteral("数据库连接未打开"));
     return run(params.isEmpty() ? sql : bindPositional(sql, params));
 }
 

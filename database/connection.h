@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <exception>
+#include <functional>
 
 #include "database/connstring.h"
 
@@ -72,6 +73,12 @@ public:
     void open();  // throws DbError
     void close();
     bool isOpen() const;
+    // The link broke (the server restarted, the network failed): the next statement
+    // outside a transaction opens the connection again first.
+    bool isLost() const { return lost_; }
+    // Runs after the connection opened itself again, before the statement that needed
+    // it (a session binds its user again; a window tells the clerk).
+    void setReopenHook(std::function<void(Connection&)> hook) { reopenHook_ = std::move(hook); }
     QSqlDatabase db() const;
     const QString& name() const { return name_; }
 
@@ -101,12 +108,21 @@ public:
 private:
     friend class Savepoint;
     QSqlQuery run(const QString& sql);
+    QSqlQuery runOnce(const QString& sql);
     void raw(const QString& sql);  // no savepoint, throws
+    // Runs `work` over a link that may have broken since the last statement: reopens a
+    // lost link first when no transaction needs the old one, and runs `work` once more
+    // when the server had ended the session before it (so it never ran).
+    template <typename Work>
+    auto overLink(Work work) -> decltype(work());
+    void reopenIfLost();
 
     QString name_;
     ConnectionParams params_;
     QString database_;
     int commandTimeout_ = 0;
+    bool lost_ = false;
+    std::function<void(Connection&)> reopenHook_;
     bool inTransaction_ = false;
     int savepointDepth_ = 0;
     int savepointSerial_ = 0;

@@ -23,7 +23,7 @@ private Q_SLOTS:
     void errorTextIsCleaned();
     void refusalsReadInChinese_data();
     void refusalsReadInChinese();
-    void lostConnectionReadsInChinese();
+    void lostConnectionReopens();
     void procedureCall();
     void quoting_data();
     void quoting();
@@ -274,26 +274,81 @@ void TestDatabaseLayer::refusalsReadInChinese() {
     QCOMPARE(count("tRefuse"), 2);
 }
 
-void TestDatabaseLayer::lostConnectionReadsInChinese() {
-    Connection lost;
-    lost.setParams(test::clusterParams());
-    lost.setDatabase(db_->name());
-    lost.open();
-    const QVariant pid = lost.scalar("select pg_backend_pid()");
-    db_->connection().exec("select pg_terminate_backend(:pid)", {{"pid", pid}});
-    QTest::qWait(200);
-    try {
-        lost.exec("select 1");
-        QFAIL("a terminated connection answered");
-    } catch (const DbError& e) {
-        QCOMPARE(e.message(), QStringLiteral("与数据库的连接已中断，请重试"));
-        QVERIFY2(e.text().startsWith(QStringLiteral("\n\r与数据库的连接已中断，请重试 (错误码:")), qPrintable(e.text()));
+namespace {
+
+// A second connection to the test database whose server session can be ended from outside.
+struct Breakable {
+    Connection c;
+    int reopened = 0;
+    explicit Breakable(const QString& database) {
+        c.setParams(test::clusterParams());
+        c.setDatabase(database);
+        c.setReopenHook([this](Connection& self) {
+            ++reopened;
+            self.exec("set application_name = 'reopened'");  // the hook may use the connection
+        });
+        c.open();
     }
-    try {
-        lost.exec("select 1");
-        QFAIL("a terminated connection answered");
-    } catch (const DbError& e) {
-        QCOMPARE(e.message(), QStringLiteral("数据库连接未打开"));  // and so it stays until reopened
+    void endSession(Connection& other) {
+        other.exec("select pg_terminate_backend(:pid)", {{"pid", c.scalar("select pg_backend_pid()")}});
+        QTest::qWait(200);
+    }
+};
+
+}  // namespace
+
+// The server ending a session (a restart, an administrator) costs a clerk nothing
+// outside a transaction: the statement runs on a new session. Inside one, the work is
+// gone and the failure says so in Chinese; the next action opens the link again.
+void TestDatabaseLayer::lostConnectionReopens() {
+    Connection& admin = db_->connection();
+    {
+        Breakable b(db_->name());
+        b.endSession(admin);
+        QCOMPARE(b.c.scalar("select current_setting('application_name')").toString(), QStringLiteral("reopened"));
+        QCOMPARE(b.reopened, 1);
+        QCOMPARE(b.c.scalar("select current_setting('DateStyle')").toString(), QStringLiteral("ISO, YMD"));
+    }
+    {
+        Breakable b(db_->name());
+        b.c.begin();
+        b.c.exec("insert into tt values (900, 'in a lost transaction')");
+        b.endSession(admin);
+        try {
+            b.c.exec("insert into tt values (901, 'after')");
+            QFAIL("a statement of a lost transaction succeeded");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("与数据库的连接已中断，请重试"));
+            QVERIFY2(e.text().startsWith(QStringLiteral("\n\r与数据库的连接已中断，请重试 (错误码:")), qPrintable(e.text()));
+        }
+        QVERIFY(!b.c.inTransaction());
+        b.c.rollback();  // what a window's transaction guard does next
+        QCOMPARE(b.c.scalar("select count(*) from tt where id in (900, 901)").toInt(), 0);
+        QCOMPARE(b.reopened, 1);
+        b.c.begin();  // the next action runs as usual
+        b.c.exec("insert into tt values (902, 'next')");
+        b.c.commit();
+        QCOMPARE(count("tt where id = 902"), 1);
+    }
+    {
+        // the database refuses sessions for a while: each action fails until it takes them again
+        Breakable b(db_->name());
+        test::clusterExec("alter database " + db_->name() + " allow_connections false");
+        b.endSession(admin);
+        for (int i = 0; i < 2; ++i) {
+            try {
+                b.c.exec("select 1");
+                QFAIL("a refused session answered");
+            } catch (const DbError& e) {
+                QCOMPARE(e.message(), QStringLiteral("与数据库的连接已中断，请重试"));
+                QVERIFY(!e.databaseText().isEmpty());
+            }
+            QVERIFY(b.c.isLost());
+        }
+        test::clusterExec("alter database " + db_->name() + " allow_connections true");
+        QCOMPARE(b.c.scalar("select 7").toInt(), 7);
+        QCOMPARE(b.reopened, 1);
+        QVERIFY(!b.c.isLost());
     }
 }
 
