@@ -52,6 +52,59 @@ private:
 
 using Bookmark = quint64;
 
+// A rule slot of a record set that several parties fill: the framework, the window and
+// a capability can each add a rule, run in the order they were added. Assigning replaces
+// every rule (the one-rule form); add() chains one more.
+template <class... Args>
+class Hook {
+public:
+    using Fn = std::function<void(Args...)>;
+    using Handle = quint64;
+
+    Hook& operator=(Fn fn) {
+        auto list = std::make_shared<List>();
+        if (fn) list->push_back({++next_, std::move(fn)});
+        list_ = std::move(list);
+        return *this;
+    }
+    Hook& operator=(std::nullptr_t) {
+        list_.reset();
+        return *this;
+    }
+    // After the rules already there; the handle takes it out again.
+    Handle add(Fn fn) {
+        if (!fn) return 0;
+        auto list = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
+        list->push_back({++next_, std::move(fn)});
+        list_ = std::move(list);
+        return next_;
+    }
+    void remove(Handle h) {
+        if (!list_) return;
+        auto list = std::make_shared<List>(*list_);
+        std::erase_if(*list, [h](const Entry& e) { return e.handle == h; });
+        list_ = list->empty() ? nullptr : std::move(list);
+    }
+    int size() const { return list_ ? int(list_->size()) : 0; }
+    explicit operator bool() const { return list_ && !list_->empty(); }
+    // A rule that throws stops the ones after it. The rules as they were when the call
+    // began run, even when one of them changes the slot.
+    void operator()(Args... args) const {
+        const std::shared_ptr<const List> list = list_;
+        if (!list) return;
+        for (const Entry& e : *list) e.fn(args...);
+    }
+
+private:
+    struct Entry {
+        Handle handle;
+        Fn fn;
+    };
+    using List = std::vector<Entry>;
+    std::shared_ptr<const List> list_;
+    Handle next_ = 0;
+};
+
 // A static snapshot of rows read by a query (or filled in memory), with a cursor,
 // edit states and hooks, writing back by key to one table.
 //
@@ -208,14 +261,17 @@ public:
     bool controlsDisabled() const { return disabled_ > 0; }
 
     // --- hooks ------------------------------------------------------------------------------
-    std::function<void(RecordSet&)> beforeOpen, afterOpen, beforeClose, afterClose;
-    std::function<void(RecordSet&)> beforeInsert, onNewRecord, afterInsert;
-    std::function<void(RecordSet&)> beforeEdit, afterEdit;
-    std::function<void(RecordSet&)> beforePost, afterPost;
-    std::function<void(RecordSet&)> beforeCancel, afterCancel;
-    std::function<void(RecordSet&)> beforeDelete, afterDelete;
-    std::function<void(RecordSet&)> beforeScroll, afterScroll;
-    std::function<void(CalcRow&)> onCalcFields;
+    // Rule slots (see Hook): `rs.beforePost = f` sets the one rule, `rs.beforePost.add(f)`
+    // chains another. The error hooks decide, so each holds one.
+    using RowHook = Hook<RecordSet&>;
+    RowHook beforeOpen, afterOpen, beforeClose, afterClose;
+    RowHook beforeInsert, onNewRecord, afterInsert;
+    RowHook beforeEdit, afterEdit;
+    RowHook beforePost, afterPost;
+    RowHook beforeCancel, afterCancel;
+    RowHook beforeDelete, afterDelete;
+    RowHook beforeScroll, afterScroll;
+    Hook<CalcRow&> onCalcFields;
     std::function<ErrorAction(RecordSet&, const DbError&)> onPostError, onDeleteError;
 
 Q_SIGNALS:
