@@ -15,11 +15,19 @@ using protocol::ClientRequest;
 ServerCore::ServerCore(TdmServer& dm, QObject* parent) : QObject(parent), dm_(dm) {
     connect(&sessions_, &SessionServer::greeted, this, &ServerCore::greet);
     connect(&sessions_, &SessionServer::messageReceived, this, &ServerCore::handle);
+    connect(&dm_, &TdmServer::databaseLinkChanged, this, [this](bool up, const QString& why) {
+        note(up ? QStringLiteral("与数据库的连接已恢复，连接记录已补写") : QStringLiteral("与数据库的连接已中断：") + why);
+    });
 }
 
 bool ServerCore::listen() {
     const ServerSettings& s = dm_.settings();
-    sessions_.setConnectReplies(protocol::connectReply(s.lanString()), protocol::connectReply(s.remoteString()));
+    // clients get their own login, never the server's
+    sessions_.setConnectReplies(protocol::connectReply(s.clientLanString()),
+                                protocol::connectReply(s.clientRemoteString()));
+    for (const QString& bad : s.badAllowedClients())
+        qWarning("AllowedClients: \"%s\" is no address or range; left out", qPrintable(bad));
+    sessions_.setAllowedClients(s.allowedRanges(), s.allowedClients.trimmed().isEmpty());
     return sessions_.listen(s.port);
 }
 
@@ -82,15 +90,26 @@ void ServerCore::handle(const QString& ip, quint16 port, const QString& message)
                 for (const QString& line : entries) printf("%s\n", qPrintable(line));
                 fflush(stdout);
             }
-            // a flood of messages must not grow without end nor redraw the whole list each time
-            received_ += entries;
-            if (received_.size() > kMaxReceivedLines) received_.remove(0, received_.size() - kMaxReceivedLines);
-            Q_EMIT receivedAppended(entries);
+            append(entries);
             break;
         }
         case ClientRequest::Unknown:
             break;
     }
+}
+
+void ServerCore::append(const QStringList& entries) {
+    // a flood of messages must not grow without end nor redraw the whole list each time
+    received_ += entries;
+    if (received_.size() > kMaxReceivedLines) received_.remove(0, received_.size() - kMaxReceivedLines);
+    Q_EMIT receivedAppended(entries);
+}
+
+void ServerCore::note(const QString& text) {
+    const QString line = QStringLiteral("时间：") + protocol::formatTime(QDateTime::currentDateTime());
+    fprintf(stderr, "%s %s\n", qPrintable(line), qPrintable(text));
+    fflush(stderr);
+    append({line, text, QString(25, u'-'), QStringLiteral(" ")});
 }
 
 void ServerCore::disconnectRow(int row) {

@@ -51,6 +51,9 @@ private:
     void greet(const QString& ip, quint16 port, const QString& hostName);
     void handle(const QString& ip, quint16 port, const QString& message);
     void report(QWidget* window, const QString& text);
+    // A line of the server's own in the received list and on standard error.
+    void note(const QString& text);
+    void append(const QStringList& entries);
 
     TdmServer& dm_;
     SessionServer sessions_;

@@ -1,5 +1,7 @@
 #include "server/session/statewriter.h"
 
+#include <QTimer>
+
 #include <memory>
 
 #include "database/connection.h"
@@ -8,7 +10,8 @@ namespace tessor::server {
 
 class StateWriter::Worker : public QObject {
 public:
-    Worker(const ConnectionParams& params, const QString& database) : params_(params), database_(database) {}
+    Worker(StateWriter* owner, const ConnectionParams& params, const QString& database)
+        : owner_(owner), params_(params), database_(database) {}
 
     // Runs on the writer's thread, as everything here. Opening costs a password
     // exchange: done before the first clients, not in the middle of a burst of them.
@@ -19,24 +22,56 @@ public:
                 db_->setParams(params_);
                 db_->setDatabase(database_);
             }
-            if (!db_->isOpen()) db_->open();
+            if (!db_->isOpen() && !db_->isLost()) db_->open();
         } catch (const DbError& e) {
             qWarning("tState writer: %s", e.what());
         }
     }
 
-    // A failed batch is lost, as a single write would be, with a warning; the
-    // connection is opened again for the next one.
     void write(const StateChanges& changes) {
-        try {
-            open();
-            writeBatch(changes);
-        } catch (const DbError& e) {
-            qWarning("tState not written: %s", e.what());
-            if (db_) db_->close();
+        waiting_.append(changes);
+        drain();
+    }
+
+    // Writes the waiting batches in order. A batch the database refuses is dropped with
+    // a warning; one it could not be reached for waits, with the later ones, for the
+    // next try.
+    void drain() {
+        while (!waiting_.isEmpty()) {
+            try {
+                open();
+                if (!db_->isOpen() && !db_->isLost()) throw DbError(QStringLiteral("数据库连接未打开"), QStringLiteral("08006"));
+                writeBatch(waiting_.first());
+            } catch (const DbError& e) {
+                if (db_ && (db_->isLost() || !db_->isOpen())) {
+                    if (!down_) {
+                        down_ = true;
+                        Q_EMIT owner_->linkLost(e.databaseText());
+                    }
+                    if (!retry_) {
+                        retry_ = new QTimer(this);
+                        retry_->setSingleShot(true);
+                        retry_->setInterval(retryInterval);
+                        connect(retry_, &QTimer::timeout, this, [this] { drain(); });
+                    }
+                    retry_->start();
+                    return;
+                }
+                qWarning("tState not written: %s", e.what());
+            }
+            waiting_.removeFirst();
+            owner_->unwritten_.deref();
+            if (down_) {
+                down_ = false;
+                Q_EMIT owner_->linkRestored();
+            }
         }
     }
-    void finish() { db_.reset(); }
+    void finish() {
+        if (!waiting_.isEmpty())
+            qWarning("tState: %lld changes could not be written before the end", qint64(waiting_.size()));
+        db_.reset();
+    }
 
 private:
     void writeBatch(const StateChanges& c) {
@@ -49,7 +84,9 @@ private:
                 values << u'(' + lit(r.id) + u',' + lit(r.ip) + u',' + lit(r.user) + u',' + lit(r.port) + u',' +
                               lit(r.inTime) + u',' + lit(r.operateName) + u',' + lit(r.accountName) + u')';
             db.exec(QStringLiteral("insert into tState(lID, lIp, lUser, lPort, lIntime, lOperateName, lAccountName) "
-                                   "values ") + values.join(u','));
+                                   "values ") + values.join(u',') +
+                    QStringLiteral(" on conflict (lID) do update set lOperateName = excluded.lOperateName, "
+                                   "lAccountName = excluded.lAccountName"));
         }
         if (!c.updates.isEmpty()) {
             QStringList values;
@@ -66,13 +103,16 @@ private:
         t.commit();
     }
 
+    StateWriter* owner_;
     ConnectionParams params_;
     QString database_;
     std::unique_ptr<Connection> db_;
+    QList<StateChanges> waiting_;
+    QTimer* retry_ = nullptr;
+    bool down_ = false;
 };
-
 StateWriter::StateWriter(const ConnectionParams& params, const QString& database)
-    : worker_(new Worker(params, database)) {
+    : worker_(new Worker(this, params, database)) {
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     thread_.start();
@@ -90,10 +130,7 @@ void StateWriter::post(const StateChanges& changes) {
     unwritten_.ref();
     QMetaObject::invokeMethod(
         worker_,
-        [this, changes] {
-            worker_->write(changes);
-            unwritten_.deref();
-        },
+        [this, changes] { worker_->write(changes); },
         Qt::QueuedConnection);
 }
 

@@ -21,7 +21,9 @@ struct StateChanges {
 };
 
 // Writes tState on a thread and a connection of its own, so that no reply to a client
-// waits for the database. Batches are written in the order they are posted.
+// waits for the database. Batches are written in the order they are posted. While the
+// database cannot be reached they wait and are tried again every retryInterval, so
+// the table catches up with the clients once it can (writing a batch twice is harmless).
 class StateWriter : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +31,14 @@ public:
     ~StateWriter() override;  // writes what waits, then ends the thread
 
     void post(const StateChanges& changes);  // returns at once
-    void sync();                             // returns when all that was posted is written
+    void sync();                             // returns when all that was posted is written or waits for the link
     bool busy() const { return unwritten_.loadAcquire() > 0; }
+    static constexpr int retryInterval = 1000;  // ms
+
+Q_SIGNALS:
+    // The database stopped taking writes (its reason), and took them again.
+    void linkLost(const QString& reason);
+    void linkRestored();
 
 private:
     class Worker;

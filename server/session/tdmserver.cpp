@@ -24,9 +24,14 @@ void TdmServer::open(bool wipeState) {
         if (!params) throw DbError(QStringLiteral("无效的数据源: ") + settings_.lanServer);
         sys_.setParams(*params);
         sys_.setDatabase(settings_.systemDatabase);
+        sys_.setReopenHook([this](Connection&) { setLinkUp(true); });
         sys_.open();
     }
-    if (!writer_) writer_ = std::make_unique<StateWriter>(sys_.params(), sys_.database());
+    if (!writer_) {
+        writer_ = std::make_unique<StateWriter>(sys_.params(), sys_.database());
+        connect(writer_.get(), &StateWriter::linkLost, this, [this](const QString& why) { setLinkUp(false, why); });
+        connect(writer_.get(), &StateWriter::linkRestored, this, [this] { setLinkUp(true); });
+    }
     if (wipeState) sys_.exec(QStringLiteral("delete from tState"));
     reloadState();
     reloadAccounts();
@@ -57,6 +62,12 @@ int TdmServer::nextStateId() {
         while (q.next()) freeIds_.append(q.value(0).toInt());
     }
     return freeIds_.takeFirst();
+}
+
+void TdmServer::setLinkUp(bool up, const QString& reason) {
+    if (up == linkUp_) return;
+    linkUp_ = up;
+    Q_EMIT databaseLinkChanged(up, reason);
 }
 
 void TdmServer::scheduleFlush() {

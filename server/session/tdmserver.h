@@ -58,10 +58,13 @@ public:
 
 Q_SIGNALS:
     void accountsChanged();
+    // The database could not be reached (why), or could again; tState catches up then.
+    void databaseLinkChanged(bool up, const QString& reason);
 
 private:
     int nextStateId();
     void scheduleFlush();
+    void setLinkUp(bool up, const QString& reason = {});
 
     ServerSettings settings_;
     Connection sys_;
@@ -75,6 +78,7 @@ private:
     UsageModel usage_;
     ResultTable accounts_;
     int adminId_ = 0;
+    bool linkUp_ = true;
 };
 
 }  // namespace tessor::server

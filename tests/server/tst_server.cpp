@@ -66,6 +66,7 @@ private Q_SLOTS:
     void clientMessagesAreCollected();
     void badInputNeverHurtsOthers();
     void floodsAreBounded();
+    void databaseOutageIsCaughtUp();
     void processStartAndFailure();
     void headlessProcess();
 
@@ -479,6 +480,44 @@ void TestServer::processStartAndFailure() {
     QVERIFY(broken.process().state() == QProcess::NotRunning || broken.process().waitForFinished(5000));
     QVERIFY(broken.process().exitCode() != 0);
     QVERIFY(broken.errors().contains("MSGBOX error: 获取数据失败！"));
+}
+
+// The database goes away under a running server (a restart, a network cut) and comes
+// back: clients are answered all along, and tState and tLog catch up with what
+// happened meanwhile.
+void TestServer::databaseOutageIsCaughtUp() {
+    auto a = client("ConnectLanBEFORE");
+    QVERIFY(a && a->next().startsWith("Connect_"));
+    QVERIFY(waitRows(1));
+    auto has = [&](const QString& text) {
+        return srv_->core.received().join(u'\n').contains(text);
+    };
+
+    const QString name = db_->name();
+    Connection& db = db_->connection();  // opened while it still can be
+    test::clusterExec("alter database " + name + " allow_connections false");
+    db.exec("select pg_terminate_backend(pid) from pg_stat_activity "
+                           "where datname = :db and pid <> pg_backend_pid()", {{"db", name}});
+    a->send("Close");
+    auto b = client("ConnectLanDURING");
+    QVERIFY(b && b->next().startsWith("Connect_"));
+    auto c = client("ConnectLanGONE");
+    QVERIFY(c && c->next().startsWith("Connect_"));
+    c->send("Close");
+    QVERIFY(QTest::qWaitFor([&] { return has("与数据库的连接已中断"); }, 5000));
+    QVERIFY(srv_->dm.statePending());
+
+    test::clusterExec("alter database " + name + " allow_connections true");
+    QVERIFY(QTest::qWaitFor([&] { return has("与数据库的连接已恢复"); }, 5000));
+    QVERIFY(settled());
+    QCOMPARE(db.scalar("select string_agg(lUser, ',' order by lID) from tState").toString(), QStringLiteral("DURING"));
+    QCOMPARE(db.scalar("select string_agg(lUser || ':' || (lOuttime is null)::text, ',' order by lID) from tLog")
+                 .toString(),
+             QStringLiteral("BEFORE:false,DURING:true,GONE:false"));
+    auto d = client("ConnectLanAFTER");
+    QVERIFY(d && d->next().startsWith("Connect_"));
+    QVERIFY(waitRows(2));
+    QCOMPARE(db.scalar("select count(*) from tState where lUser = 'AFTER'").toInt(), 1);
 }
 
 // The service without windows, as it runs on a database host with no desktop.
