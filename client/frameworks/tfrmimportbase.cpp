@@ -261,7 +261,7 @@ bool TfrmImportBase::copyLines() {
             for (const auto& [from, to] : decl_.header) target_->QMaster.setValue(to, QMaster.value(from));
         for (int r : take) {
             const ImportSource src(rows, r, QMaster);
-            const ImportStep step = decl_.eachRow ? decl_.eachRow(src) : ImportStep::Take;
+            const ImportStep step = decl_.eachRow ? decl_.eachRow(this, src) : ImportStep::Take;
             if (step == ImportStep::Stop) break;
             if (step == ImportStep::Skip) continue;
             lines.append();
@@ -294,7 +294,7 @@ bool TfrmImportBase::copyBills(bool* complete) {
     for (int r = 0; r < QDetail.recordCount() && !stopped; ++r) {
         const ImportSource src(QDetail, r, QMaster);
         // asked with the normal cursor; the bill before it is still being made
-        const ImportStep step = decl_.eachRow ? decl_.eachRow(src) : ImportStep::Take;
+        const ImportStep step = decl_.eachRow ? decl_.eachRow(this, src) : ImportStep::Take;
         if (step == ImportStep::Stop) {
             stopped = true;
             break;

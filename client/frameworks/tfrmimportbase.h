@@ -79,7 +79,7 @@ struct ImportDecl {
     // Before anything is copied, with the number of rows to copy; false copies nothing.
     std::function<bool(QWidget* window, int rows)> beforeImport;
     // Each row before it is copied (with BillPerLine, before its bill is made).
-    std::function<ImportStep(const ImportSource&)> eachRow;
+    std::function<ImportStep(QWidget* window, const ImportSource&)> eachRow;
     // Each copied row after the field maps, on the target record (computed values).
     std::function<void(const ImportSource&, data::RecordSet& target)> fill;
 };
