@@ -186,6 +186,7 @@ private Q_SLOTS:
     void importBillPerLineCutShort();
     void importTickedRows();
     void importTakesWhatIsLeft();
+    void confirmOnceRefusedByDatabase();
 };
 
 // ----------------------------------------------------------------------------------------
@@ -511,6 +512,52 @@ void TestBillCaps::importTakesWhatIsLeft() {
     // a column that is no registered line source is refused when the window is made
     d.takes = QStringLiteral("fResID");
     QVERIFY_THROWS_EXCEPTION(DbError, client::TfrmImportBase(w.get(), d));
+}
+
+// ----------------------------------------------------------------------------------------
+// confirmation that cannot be taken back
+
+void TestBillCaps::confirmOnceRefusedByDatabase() {
+    Caps k;
+    Connection& c = k.c();
+    k.cs.db().run(QStringLiteral(R"(
+        create table tCapOnce (
+          fID integer primary key, fNO varchar(20) not null unique, fDate date, fMaker varchar(20),
+          fRemarks varchar(100), fSubmitFlag smallint not null default 0, fSubmitDate date, fSubmitUser varchar(20));
+        create table tCapOnceSub (
+          fRowID integer generated always as identity primary key,
+          fID integer not null references tCapOnce (fID) on delete cascade,
+          fResID integer references tProduct (fID), fQty numeric(10,2));
+        select fn_bill_register(9, 'tCapOnce', array['tCapOnceSub'], 'N');
+        select fn_bill_register_confirm_once('tCapOnce');
+        -- registered again: the mark stays
+        select fn_bill_register(9, 'tCapOnce', array['tCapOnceSub'], 'N');
+    )"));
+    QVERIFY(c.scalar("select fConfirmOnce from tBillTable where fMaster = 'tcaponce'").toBool());
+    QVERIFY(!c.scalar("select fConfirmOnce from tBillTable where fMaster = 'tcapout'").toBool());
+    c.exec("insert into tCapOnce (fID, fNO, fDate, fMaker) values (1, 'PD-1', current_date, 'x')");
+    c.exec("update tCapOnce set fRemarks = '未审核时可改' where fID = 1");
+    c.exec("update tCapOnce set fSubmitFlag = 1, fSubmitDate = current_date, fSubmitUser = 'x' where fID = 1");
+    try {
+        c.exec("update tCapOnce set fSubmitFlag = 0 where fID = 1");
+        QFAIL("un-confirmed");
+    } catch (const DbError& e) {
+        QCOMPARE(e.message(), QStringLiteral("该单据审核后不能弃审！"));
+    }
+    QCOMPARE(test::countOf(c, "select fSubmitFlag from tCapOnce where fID = 1"), 1);
+    QVERIFY(!c.inTransaction());
+    // the stamps of a confirmation may still be written again
+    c.exec("update tCapOnce set fSubmitUser = 'y' where fID = 1");
+    // other bills un-confirm as before
+    const int o = k.order({{k.d.product1, 1}});
+    c.exec("update tCapOrder set fSubmitFlag = 0 where fID = :id", {{"id", o}});
+    QCOMPARE(test::countOf(c, "select fSubmitFlag from tCapOrder where fID = :id", o), 0);
+    // a table that is no bill cannot be marked
+    try {
+        c.exec("select fn_bill_register_confirm_once('tCapPlan')");
+        QFAIL("marked");
+    } catch (const DbError&) {
+    }
 }
 
 QTEST_MAIN(TestBillCaps)
