@@ -59,17 +59,17 @@ bool moduleAvailable(int moduleId) {
 
 bool functionAvailable(int moduleId, const QString& actionName) { return findRight(moduleId, actionName) >= 0; }
 
+// The password hash never leaves the database: both act on the user the session is bound to.
 bool checkCurrentPassword(const QString& typed) {
     return TdmClient::instance()
         ->account()
-        .scalar(QStringLiteral("select fn_pwcheck(:typed, fPWD) from tUser where fID = :id"),
-                {{QStringLiteral("typed"), typed}, {QStringLiteral("id"), session().userId}})
+        .scalar(QStringLiteral("select fn_user_pwcheck(:typed)"), {{QStringLiteral("typed"), typed}})
         .toBool();
 }
 
 void setCurrentPassword(const QString& password) {
-    TdmClient::instance()->account().exec(QStringLiteral("update tUser set fPWD = fn_pwhash(:pwd) where fID = :id"),
-                                          {{QStringLiteral("pwd"), password}, {QStringLiteral("id"), session().userId}});
+    TdmClient::instance()->account().exec(QStringLiteral("select fn_user_setpwd(:pwd)"),
+                                          {{QStringLiteral("pwd"), password}});
 }
 
 }  // namespace tessor::client

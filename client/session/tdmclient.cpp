@@ -22,6 +22,11 @@ TdmClient::TdmClient(const ClientSettings& settings, QObject* parent)
     theInstance = this;
     sys_.setCommandTimeout(15);
     acc_.setCommandTimeout(15);
+    // a connection opened again is a new database session: it takes up the user's binding
+    acc_.setReopenHook([this](Connection& c) {
+        if (!sessionToken_.isEmpty())
+            c.exec(QStringLiteral("select fn_session_resume(:t)"), {{QStringLiteral("t"), sessionToken_}});
+    });
     connect(&socket_, &QTcpSocket::connected, this, &TdmClient::onConnected);
     connect(&socket_, &QTcpSocket::readyRead, this, &TdmClient::onReadyRead);
     connect(&socket_, &QAbstractSocket::errorOccurred, this, &TdmClient::onError);
@@ -199,6 +204,7 @@ int TdmClient::accountBookRow(int accountId) const {
 
 void TdmClient::closeAccountBook() {
     acc_.close();
+    sessionToken_.clear();
     usersOpen_ = false;
     users_ = {};
     company_ = {};
@@ -232,10 +238,15 @@ void TdmClient::reloadCompanyInfo() {
 }
 
 bool TdmClient::checkPassword(int userId, const QString& typed) {
-    return acc_
-        .scalar(QStringLiteral("select fn_pwcheck(:typed, fPWD) from tUser where fID = :id"),
-                {{QStringLiteral("typed"), typed}, {QStringLiteral("id"), userId}})
-        .toBool();
+    // the database checks the password and, when right, binds this session to the user:
+    // what the user may do is then enforced there too
+    sessionToken_.clear();
+    const bool ok = acc_.scalar(QStringLiteral("select fn_login(:id, :typed)"),
+                                {{QStringLiteral("typed"), typed}, {QStringLiteral("id"), userId}})
+                        .toBool();
+    if (ok)
+        sessionToken_ = acc_.scalar(QStringLiteral("select current_setting('tessor.session_token', true)")).toString();
+    return ok;
 }
 
 void TdmClient::loadRights(int userId) {
@@ -251,17 +262,9 @@ void TdmClient::putIntoEffect(int accountId) {
     // system database has taken the flag too.
     Transaction book(acc_);
     acc_.exec(QStringLiteral("update tBookSetting set fTakeEffect = 1 where fID = 1"));
-    sys_.exec(QStringLiteral("update tAccount set aTakeEffect = 1 where aId = :id"), {{QStringLiteral("id"), accountId}});
-    try {
-        book.commit();
-    } catch (const DbError&) {
-        try {
-            sys_.exec(QStringLiteral("update tAccount set aTakeEffect = 0 where aId = :id"),
-                      {{QStringLiteral("id"), accountId}});
-        } catch (const DbError&) {
-        }
-        throw;
-    }
+    // the client login may only put a book into effect, never take it out again
+    sys_.exec(QStringLiteral("select fn_account_take_effect(:id)"), {{QStringLiteral("id"), accountId}});
+    book.commit();
     if (booksOpen_) {
         const int row = accountBookRow(accountId);
         const int col = books_.column(QStringLiteral("aTakeEffect"));

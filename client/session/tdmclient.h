@@ -65,6 +65,8 @@ public:
     void reloadCompanyInfo();  // throws DbError
 
     // True when `typed` is the password of user `userId` (ASCII letters in any case).
+    // The database checks it and binds the account connection's session to the user, so
+    // that it refuses what the user has no right to (a wrong password unbinds it).
     bool checkPassword(int userId, const QString& typed);  // throws DbError
     // pGetRight for the user, into the session's rights.
     void loadRights(int userId);  // throws DbError
@@ -104,6 +106,7 @@ private:
     ResultTable users_;
     bool usersOpen_ = false;
     ResultTable company_;
+    QString sessionToken_;  // the binding of the logged-in user, taken up after a reopen
 };
 
 }  // namespace tessor::client

@@ -27,6 +27,74 @@ void requirePlain(const QString& name) {
     if (!plain.match(name).hasMatch()) throw DbError(QStringLiteral("无效的数据库名: ") + name);
 }
 
+// Role names stand in SQL text the same way.
+void requireRole(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    if (!plain.match(name).hasMatch()) throw DbError(QStringLiteral("无效的数据库角色名: ") + name);
+}
+
+// What an account book's schema is made of, one line each: schemas, relations and their
+// columns, defaults, constraints, indexes, functions with their bodies and settings,
+// triggers, rules and views, policies, types, operators, casts, extensions and the other
+// objects of its own schemas, and the registries whose text the bills' functions run.
+// Two books of one schema version give the same lines.
+const char* const kSchemaLines = R"(
+with ns as (select oid from pg_namespace where nspname !~ '^pg_' and nspname <> 'information_schema')
+select string_agg(x, E'
+' order by x) from (
+  select 'schema ' || nspname as x from pg_namespace where oid in (select oid from ns)
+  union all select 'rel ' || c.oid::regclass::text || ' ' || c.relkind || ' ' || c.relrowsecurity
+    from pg_class c where c.relnamespace in (select oid from ns)
+  union all select 'col ' || c.oid::regclass::text || '.' || a.attname || ' ' || format_type(a.atttypid, a.atttypmod)
+                   || ' ' || a.attnotnull || ' ' || a.attidentity || a.attgenerated
+                   || ' ' || coalesce(pg_get_expr(d.adbin, d.adrelid), '')
+    from pg_attribute a join pg_class c on c.oid = a.attrelid
+    left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
+   where a.attnum > 0 and not a.attisdropped and c.relnamespace in (select oid from ns)
+  union all select 'con ' || conrelid::regclass::text || ' ' || contypid::regtype::text || ' ' || contype
+                   || ' ' || pg_get_constraintdef(oid)
+    from pg_constraint where connamespace in (select oid from ns)
+  union all select 'idx ' || pg_get_indexdef(i.indexrelid)
+    from pg_index i join pg_class c on c.oid = i.indexrelid where c.relnamespace in (select oid from ns)
+  union all select 'fn ' || p.oid::regprocedure::text || ' ' || p.prokind || ' ' || l.lanname || ' '
+                   || md5(coalesce(p.prosrc, '')) || ' ' || coalesce(p.probin, '') || ' ' || p.prosecdef
+                   || ' ' || p.provolatile || ' ' || coalesce(p.proconfig::text, '')
+    from pg_proc p join pg_language l on l.oid = p.prolang where p.pronamespace in (select oid from ns)
+  union all select 'trg ' || pg_get_triggerdef(t.oid) || ' ' || t.tgenabled
+    from pg_trigger t join pg_class c on c.oid = t.tgrelid where not t.tgisinternal
+  union all select 'rule ' || r.ev_class::regclass::text || ' ' || r.rulename || ' ' || md5(pg_get_ruledef(r.oid))
+                   || ' ' || r.ev_enabled
+    from pg_rewrite r join pg_class c on c.oid = r.ev_class where c.relnamespace in (select oid from ns)
+  union all select 'policy ' || polrelid::regclass::text || ' ' || polname from pg_policy
+  union all select 'type ' || t.oid::regtype::text || ' ' || t.typtype
+    from pg_type t where t.typnamespace in (select oid from ns)
+  union all select 'op ' || o.oid::regoperator::text || ' ' || o.oprcode::regprocedure::text
+    from pg_operator o where o.oprnamespace in (select oid from ns)
+  union all select 'cast ' || castsource::regtype::text || ' ' || casttarget::regtype::text || ' '
+                   || castfunc::regprocedure::text || ' ' || castcontext from pg_cast where oid >= 16384
+  union all select 'ext ' || extname || ' ' || extversion from pg_extension
+  union all select 'opclass ' || opcname from pg_opclass where opcnamespace in (select oid from ns)
+  union all select 'opfamily ' || opfname from pg_opfamily where opfnamespace in (select oid from ns)
+  union all select 'collation ' || collname from pg_collation where collnamespace in (select oid from ns)
+  union all select 'conversion ' || conname from pg_conversion where connamespace in (select oid from ns)
+  union all select 'tsconfig ' || cfgname from pg_ts_config where cfgnamespace in (select oid from ns)
+  union all select 'tsdict ' || dictname from pg_ts_dict where dictnamespace in (select oid from ns)
+  union all select 'stats ' || stxname from pg_statistic_ext where stxnamespace in (select oid from ns)
+  union all select 'publication ' || pubname from pg_publication
+  union all select 'billtype ' || concat_ws(' ', fID, fInSeq, fOutSeq) from public.tbilltype
+  union all select 'billtable ' || (to_jsonb(t) - 'fid')::text from public.tbilltable t
+  union all select 'billuse ' || (to_jsonb(t) - 'fid')::text from public.tbilluse t
+  union all select 'billposting ' || (to_jsonb(t) - 'fid')::text from public.tbillposting t
+  union all select 'billlinesource ' || (to_jsonb(t) - 'fid')::text from public.tbilllinesource t
+) s
+)";
+
+QStringList schemaLines(Connection& c) {
+    // nothing of the book's own may stand in for what the query names
+    c.exec(QStringLiteral("set search_path = pg_catalog, pg_temp"));
+    return c.scalar(QString::fromUtf8(kSchemaLines)).toString().split(u'\n');
+}
+
 void reloadQuietly(TdmServer& dm) {
     try {
         dm.reloadAccounts();
@@ -75,12 +143,14 @@ PgTool AccountBooks::tool() {
     return PgTool(dm_.sys().params(), dm_.settings().pgBinDir, major);
 }
 
-void AccountBooks::createDatabase(const QString& database, const QString& templ) {
+void AccountBooks::createDatabase(const QString& database, const QString& templ, const QString& owner) {
     requirePlain(database);
     requirePlain(templ);
+    if (!owner.isEmpty()) requireRole(owner);
     for (int attempt = 0;; ++attempt) {
         try {
-            dm_.sys().exec(QStringLiteral("create database ") + database + QStringLiteral(" template ") + templ);
+            dm_.sys().exec(QStringLiteral("create database ") + database + QStringLiteral(" template ") + templ +
+                           (owner.isEmpty() ? QString() : QStringLiteral(" owner ") + owner));
             return;
         } catch (const DbError& e) {
             if (e.sqlState() == QLatin1String("42P04")) throw DbError(QStringLiteral("当前数据库名已经存在！"), e.sqlState());
@@ -176,28 +246,46 @@ int AccountBooks::importFile(const ImportedAccountBook& book, QWidget* progressP
     if (!pg.run(QStringLiteral("pg_restore"), {QStringLiteral("--list"), path}, progressParent, {}).ok)
         throw DbError(badBackupText());
 
-    createDatabase(database, QStringLiteral("template0"));
+    // A backup's SQL runs as the login that restores it: a login of its own, which owns
+    // nothing but the new database until the book has proved to be one, restores it,
+    // and everything in the book runs as that login until the server takes it over.
+    const ServerSettings& settings = dm_.settings();
+    ConnectionParams restorer = dm_.sys().params();
+    const QString importer = settings.importUserId.trimmed().toLower();
+    if (!importer.isEmpty()) {
+        requireRole(importer);
+        restorer.user = importer;
+        restorer.password = settings.importPassword;
+    }
+    createDatabase(database, QStringLiteral("template0"), importer);
     int id = 0;
     try {
-        const PgTool::Result restored = pg.run(
+        const int major =
+            dm_.sys().scalar(QStringLiteral("select current_setting('server_version_num')::int / 10000")).toInt();
+        const PgTool restoreTool(restorer, settings.pgBinDir, major);
+        const PgTool::Result restored = restoreTool.run(
             QStringLiteral("pg_restore"),
-            pg.connectionArgs(database) + QStringList{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                                                      QStringLiteral("--exit-on-error"),
-                                                      QStringLiteral("--single-transaction"), path},
+            restoreTool.connectionArgs(database) +
+                QStringList{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                            QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"), path},
             progressParent, QStringLiteral("正在引入帐套..."));
         if (!restored.ok) throw DbError(badBackupText() + QStringLiteral("\r\n") + restored.firstError());
         int takeEffect = 0;
         {
             Connection c;
-            c.setParams(dm_.sys().params());
+            c.setParams(restorer);
             c.setDatabase(database);
             c.open();
-            if (!c.scalar(QStringLiteral("select to_regclass('tbooksetting') is not null")).toBool())
+            if (!c.scalar(QStringLiteral("select to_regclass('public.tbooksetting') is not null "
+                                         "and to_regclass('public.tuser') is not null"))
+                     .toBool())
                 throw DbError(badBackupText());
             // the file itself is the copy of the book as it was
             upgrade::upgrade(c, upgrade::programSteps(upgrade::Kind::Account));
-            takeEffect = c.scalar(QStringLiteral("select fTakeEffect from tBookSetting where fID = 1")).toInt();
+            checkRestoredBook(c);
+            takeEffect = c.scalar(QStringLiteral("select fTakeEffect from public.tBookSetting where fID = 1")).toInt();
         }
+        takeOver(database, importer);
         ProcCall call(dm_.sys(), QStringLiteral("spDoAccountSet"));
         call.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)
             .param(QStringLiteral("@nType"), QMetaType::Int, ProcCall::In, 0)
@@ -216,6 +304,56 @@ int AccountBooks::importFile(const ImportedAccountBook& book, QWidget* progressP
     }
     reloadQuietly(dm_);
     return id;
+}
+
+void AccountBooks::checkRestoredBook(Connection& book) {
+    const QString templ = dm_.settings().templateDatabase.trimmed().toLower();
+    requirePlain(templ);
+    QStringList want;
+    {
+        Connection t;
+        t.setParams(dm_.sys().params());
+        t.setDatabase(templ);
+        t.open();
+        if (upgrade::schemaVersion(t) != upgrade::schemaVersion(book))
+            throw DbError(QStringLiteral("帐套模板“%1”的版本与程序不符，请先升级帐套模板！").arg(templ));
+        want = schemaLines(t);
+    }
+    const QStringList got = schemaLines(book);
+    if (got == want) return;
+    for (const QString& line : got)
+        if (!want.contains(line)) {
+            qWarning("imported book %s refused: not in the template: %s", qPrintable(book.database()), qPrintable(line));
+            break;
+        }
+    for (const QString& line : want)
+        if (!got.contains(line)) {
+            qWarning("imported book %s refused: missing: %s", qPrintable(book.database()), qPrintable(line));
+            break;
+        }
+    throw DbError(badBackupText() + QStringLiteral("\r\n") + QStringLiteral("文件中的数据库不是本程序版本的帐套！"));
+}
+
+void AccountBooks::takeOver(const QString& database, const QString& restorer) {
+    requirePlain(database);
+    if (!restorer.isEmpty()) {
+        // settings of the database would apply to the server's own sessions in it
+        dm_.sys().exec(QStringLiteral("alter database ") + database + QStringLiteral(" owner to current_user"));
+        dm_.sys().exec(QStringLiteral("alter database ") + database + QStringLiteral(" reset all"));
+    }
+    Connection c;
+    c.setParams(dm_.sys().params());
+    c.setDatabase(database);
+    c.open();
+    Transaction t(c);
+    if (!restorer.isEmpty()) {
+        requireRole(restorer);
+        c.exec(QStringLiteral("reassign owned by ") + restorer + QStringLiteral(" to current_user"));
+        c.exec(QStringLiteral("drop owned by ") + restorer);
+    }
+    // a backup carries no privileges
+    c.exec(QStringLiteral("select fn_grant_client()"));
+    t.commit();
 }
 
 QString AccountBooks::backupFolder(const QString& bookFolder) {

@@ -76,7 +76,14 @@ private:
     };
     Row row(int accountId);
     PgTool tool();
-    void createDatabase(const QString& database, const QString& templ);
+    // `owner`: the role that owns the new database (empty: the server's own login).
+    void createDatabase(const QString& database, const QString& templ, const QString& owner = {});
+    // Refuses a restored database that is no account book of a version the program
+    // knows, or whose schema, once upgraded, is not the template's. Throws DbError.
+    void checkRestoredBook(Connection& book);
+    // Gives the restored book to the server's own login: ownership, no settings of its
+    // own, the client's privileges.
+    void takeOver(const QString& database, const QString& restorer);
     void dropDatabase(Connection& connection, const QString& database);
     void dropQuietly(const QString& database);
     void setUpBook(const QString& database, const NewAccountBook& book);

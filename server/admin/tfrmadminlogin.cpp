@@ -76,6 +76,11 @@ void TfrmAdminLogin::ok() {
         dm_.setAdminId(id);
         std::array<bool, 6> rights{};
         for (int i = 0; i < 6; ++i) rights[size_t(i)] = q.value(i + 1).toInt() != 0;
+        // a hash of the earlier kind read only 72 bytes of the password: made again in full
+        dm_.sys().exec(QStringLiteral("update tSystemManager set sPassword = fn_pwhash(:typed) "
+                                      "where sID = :id and not fn_pwcurrent(sPassword) "
+                                      "and fn_pwcheck(:typed, sPassword)"),
+                       {{QStringLiteral("typed"), edPassword->text()}, {QStringLiteral("id"), id}});
         main_.setRights(rights);
     } catch (const DbError& e) {
         msg::error(this, e.message());

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QMutex>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
@@ -46,6 +48,11 @@ public:
         QMutexLocker lock(&mutex_);
         lanReply_ = lan;
         remoteReply_ = remote;
+    }
+    void setAllowed(const QList<QPair<QHostAddress, int>>& ranges, bool all) {
+        QMutexLocker lock(&mutex_);
+        allowed_ = ranges;
+        allowAll_ = all;
     }
     bool hasPeer(const Peer& p) const {
         QMutexLocker lock(&mutex_);
@@ -107,6 +114,8 @@ private:
     bool stopRequested_ = false;
     QString lanReply_;
     QString remoteReply_;
+    QList<QPair<QHostAddress, int>> allowed_;
+    bool allowAll_ = true;
 };
 
 bool SessionServer::Network::listen(quint16 port, QString& error) {
@@ -262,9 +271,18 @@ void SessionServer::Network::handle(Conn* c, const QString& message) {
     const QString host = again ? c->announcedHost : r.hostName;
     if (!again && protocol::hasLinkKind(r)) {
         QString reply;
+        bool allowed = false;
         {
             QMutexLocker lock(&mutex_);
             reply = r.linkKind == QLatin1String("Lan") ? lanReply_ : remoteReply_;
+            const QHostAddress peer(c->peer.first);
+            allowed = allowAll_ || std::any_of(allowed_.begin(), allowed_.end(),
+                                               [&](const auto& range) { return peer.isInSubnet(range); });
+        }
+        if (!allowed) {
+            // the connection string is for the allowed clients only
+            qWarning("Connect from %s:%u refused: not in AllowedClients", qPrintable(c->peer.first), c->peer.second);
+            return;
         }
         write(c, protocol::Framer::encode(reply, c->framer.peerTerminates()));
         c->announcedHost = host;
@@ -353,6 +371,10 @@ bool SessionServer::listen(quint16 port) {
 
 bool SessionServer::isListening() const { return net_->listening(); }
 quint16 SessionServer::port() const { return net_->port(); }
+
+void SessionServer::setAllowedClients(const QList<QPair<QHostAddress, int>>& ranges, bool all) {
+    net_->setAllowed(ranges, all);
+}
 
 void SessionServer::setConnectReplies(const QString& lanReply, const QString& remoteReply) {
     net_->setReplies(lanReply, remoteReply);

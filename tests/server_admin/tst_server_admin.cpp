@@ -809,7 +809,7 @@ void TestServerAdmin::badBackupFiles() {
         env.insert("PGPASSWORD", test::clusterParams().password);
         dump.setProcessEnvironment(env);
         dump.start("pg_dump", {"--host=127.0.0.1", "--port=" + QString::number(test::clusterParams().port),
-                               "--username=sa", "--no-password", "--format=custom", "--dbname=" + db_->name()});
+                               "--username=" + test::clusterParams().user, "--no-password", "--format=custom", "--dbname=" + db_->name()});
         QVERIFY(dump.waitForFinished(30000));
         bytes = dump.readAllStandardOutput();
         QVERIFY(bytes.startsWith("PGDMP"));

@@ -13,8 +13,15 @@ ConnectionParams clusterParams() {
     p.host = QStringLiteral("127.0.0.1");
     p.port = qEnvironmentVariableIntValue("TESSOR_TEST_PGPORT");
     if (p.port == 0) p.port = 54339;
-    p.user = QStringLiteral("sa");
+    p.user = QStringLiteral("tessor_owner");
     p.password = qEnvironmentVariable("TESSOR_TEST_PASSWORD", QStringLiteral("tessor-test"));
+    return p;
+}
+
+ConnectionParams clientParams() {
+    ConnectionParams p = clusterParams();
+    p.user = QStringLiteral("sa");
+    p.password = qEnvironmentVariable("TESSOR_TEST_CLIENT_PASSWORD", QStringLiteral("tessor-client"));
     return p;
 }
 

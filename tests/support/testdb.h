@@ -7,8 +7,11 @@
 
 namespace tessor::test {
 
-// Where the test cluster is (set by CTest: TESSOR_TEST_PGPORT, TESSOR_TEST_PASSWORD).
+// Where the test cluster is (set by CTest: TESSOR_TEST_PGPORT, TESSOR_TEST_PASSWORD), as
+// the owner role of its databases.
 ConnectionParams clusterParams();
+// The same cluster as the login handed to clients (sa), which may do only what clients do.
+ConnectionParams clientParams();
 
 // A fresh database for one test case, copied from a template, dropped again at the end.
 class TestDatabase {
