@@ -1028,39 +1028,65 @@ void RecordSet::writeRow(const Row* row, const QVariantList& values, const QBitA
             sets << QStringLiteral("%1 = :p%2").arg(cols[i]).arg(i);
             params.insert(QStringLiteral("p%1").arg(i), values[fields_[size_t(fieldIndex(cols[i]))].column]);
         }
-        for (int i = 0; i < keyFields_.size(); ++i) {
-            const int f = checkedField(keyFields_[i]);
-            checkIdentifier(keyFields_[i]);
-            const QVariant key = row->original.value(fields_[size_t(f)].column);
-            if (key.isNull()) throw DataError(QStringLiteral("无法定位要保存的记录"));
-            where << QStringLiteral("%1 = :k%2").arg(keyFields_[i]).arg(i);
-            params.insert(QStringLiteral("k%1").arg(i), key);
-        }
+        where = rowIsAsRead(row, cols, params);
         sql = QStringLiteral("update %1 set %2 where %3 returning *")
                   .arg(updateTable_, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")));
     }
     QSqlQuery q = connection_->exec(sql, params);
-    if (!q.next())
-        throw DataError(QStringLiteral("记录已被其他用户修改或删除，请刷新后重试"), QStringLiteral("40001"));
+    if (!q.next()) {
+        if (inserting) throw DataError(QStringLiteral("插入的记录未返回"));
+        conflict(row);
+    }
     if (returned) *returned = readReturned(q, returnedColumns(q));
 }
 
-void RecordSet::writeDelete(const Row* row) {
-    if (!connection_) throw DataError(QStringLiteral("数据集没有数据库连接"));
-    QVariantMap params;
+QStringList RecordSet::rowIsAsRead(const Row* row, const QStringList& columns, QVariantMap& params) {
     QStringList where;
     for (int i = 0; i < keyFields_.size(); ++i) {
         const int f = checkedField(keyFields_[i]);
         checkIdentifier(keyFields_[i]);
         const QVariant key = row->original.value(fields_[size_t(f)].column);
-        if (key.isNull()) throw DataError(QStringLiteral("无法定位要删除的记录"));
+        if (key.isNull()) throw DataError(QStringLiteral("无法定位要保存的记录"));
         where << QStringLiteral("%1 = :k%2").arg(keyFields_[i]).arg(i);
         params.insert(QStringLiteral("k%1").arg(i), key);
     }
+    for (int i = 0; i < columns.size(); ++i) {
+        const QVariant old = row->original.value(fields_[size_t(fieldIndex(columns[i]))].column);
+        // numeric columns arrive as doubles: compared as the nearest doubles on both sides
+        where << (old.typeId() == QMetaType::Double ? QStringLiteral("%1::float8 is not distinct from :o%2::float8")
+                                                     : QStringLiteral("%1 is not distinct from :o%2"))
+                         .arg(columns[i])
+                         .arg(i);
+        params.insert(QStringLiteral("o%1").arg(i), old);
+    }
+    return where;
+}
+
+void RecordSet::conflict(const Row* row) {
+    QVariantMap params;
+    const QStringList key = rowIsAsRead(row, {}, params);
+    const bool gone = !connection_
+                           ->exec(QStringLiteral("select 1 from %1 where %2")
+                                      .arg(updateTable_, key.join(QStringLiteral(" and "))),
+                                  params)
+                           .next();
+    throw WriteConflict(gone);
+}
+
+void RecordSet::writeDelete(const Row* row) {
+    if (!connection_) throw DataError(QStringLiteral("数据集没有数据库连接"));
+    QVariantMap params;
+    QStringList columns;
+    const QStringList& table = tableColumns();
+    for (const FieldInfo& f : fields_)
+        if (f.def.kind == FieldKind::Data && !f.def.readOnly && !f.def.dbMaintained && f.column >= 0 &&
+            table.contains(f.def.name.toLower()))
+            columns << f.def.name;
+    for (const QString& c : columns) checkIdentifier(c);
+    const QStringList where = rowIsAsRead(row, columns, params);
     QSqlQuery q = connection_->exec(
         QStringLiteral("delete from %1 where %2").arg(updateTable_, where.join(QStringLiteral(" and "))), params);
-    if (q.numRowsAffected() == 0)
-        throw DataError(QStringLiteral("记录已被其他用户修改或删除，请刷新后重试"), QStringLiteral("40001"));
+    if (q.numRowsAffected() == 0) conflict(row);
 }
 
 void RecordSet::mergeReturned(Row* row, const Returned& returned) {
@@ -1148,6 +1174,7 @@ void RecordSet::applyUpdates() {
         sp.rollback();
         for (auto& r : rows_) r->returned.clear();
         const QString where = failing ? QStringLiteral("（%1）").arg(rowLabel(failing)) : QString();
+        if (const auto* c = dynamic_cast<const WriteConflict*>(&e)) throw WriteConflict(c->deleted(), where);
         throw DbError(e.message() + where, e.sqlState());
     }
 }

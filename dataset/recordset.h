@@ -325,6 +325,10 @@ private:
     void writeRow(const Row* row, const QVariantList& values, const QBitArray& assigned, bool inserting,
                   Returned* returned);
     void writeDelete(const Row* row);
+    // The conditions that find a written row: its key, and each of `columns` as it was
+    // read, so that a row another user changed meanwhile is not overwritten.
+    QStringList rowIsAsRead(const Row* row, const QStringList& columns, QVariantMap& params);
+    [[noreturn]] void conflict(const Row* row);
     void insertBatch(const std::vector<Row*>& rows, const QStringList& columns, Row** failing);
     QStringList writableColumns(const Row* row, const QVariantList& values, const QBitArray& assigned,
                                 bool inserting);

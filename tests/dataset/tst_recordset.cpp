@@ -50,6 +50,8 @@ private Q_SLOTS:
     void postWritesBackAndReadsDatabaseValues();
     void onlyChangedColumnsAreWritten();
     void conflictWhenRowIsGone();
+    void concurrentEditsAreNotLost_data();
+    void concurrentEditsAreNotLost();
     void postErrorActions();
     void badValuesAreRefused_data();
     void badValuesAreRefused();
@@ -299,6 +301,71 @@ void TestRecordSet::conflictWhenRowIsGone() {
     rs->cancel();
     QVERIFY_THROWS_EXCEPTION(DataError, rs->remove());
     QCOMPARE(rs->recordCount(), 3);  // the row stays in the snapshot
+}
+
+// Two clerks have read unit 01; the other one saves first (by plain SQL here).
+void TestRecordSet::concurrentEditsAreNotLost_data() {
+    QTest::addColumn<QString>("other");      // what the other clerk wrote
+    QTest::addColumn<QString>("mine");       // field=value this clerk then saves; empty: deletes
+    QTest::addColumn<bool>("cached");        // written by applyUpdates instead of post
+    QTest::addColumn<int>("refused");        // 0 saved, 1 refused as changed, 2 refused as deleted
+    QTest::addColumn<QString>("stored");     // fName|fRate|fNote of unit 01 afterwards
+    QTest::newRow("same column") << "update tUnit set fName = '他' where fCode = '01'" << "fName=我" << false << 1
+                                 << "他|1.00|";
+    QTest::newRow("same column, cached") << "update tUnit set fName = '他' where fCode = '01'" << "fName=我" << true
+                                         << 1 << "他|1.00|";
+    QTest::newRow("other columns") << "update tUnit set fNote = '他的' where fCode = '01'" << "fName=我" << false << 0
+                                   << "我|1.00|他的";
+    QTest::newRow("other columns, cached") << "update tUnit set fRate = 2 where fCode = '01'" << "fName=我" << true
+                                           << 0 << "我|2.00|";
+    QTest::newRow("deleted") << "delete from tUnit where fCode = '01'" << "fName=我" << false << 2 << "";
+    QTest::newRow("delete after a change") << "update tUnit set fNote = '他的' where fCode = '01'" << "" << false << 1
+                                           << "米|1.00|他的";
+    QTest::newRow("delete after a change, cached") << "update tUnit set fNote = '他的' where fCode = '01'" << ""
+                                                   << true << 1 << "米|1.00|他的";
+    QTest::newRow("delete, nobody else") << "select 1" << "" << false << 0 << "";
+    // an exact decimal read as a double is no change of its own
+    QTest::newRow("decimal read back") << "select 1" << "fRate=7.5" << false << 0 << "米|7.50|";
+}
+
+void TestRecordSet::concurrentEditsAreNotLost() {
+    QFETCH(QString, other);
+    QFETCH(QString, mine);
+    QFETCH(bool, cached);
+    QFETCH(int, refused);
+    QFETCH(QString, stored);
+    c().exec("delete from tBillSub");
+    if (QTest::currentDataTag() == QLatin1String("decimal read back"))
+        c().exec("update tUnit set fRate = 12345678.91 where fCode = '01'");
+    auto rs = std::make_unique<RecordSet>(&c());
+    rs->setSql("select * from tUnit order by fCode");
+    rs->setUpdateTable("tUnit");
+    rs->setCachedUpdates(cached);
+    rs->open();
+    QVERIFY(rs->locate("fCode", {"01"}));
+    c().exec(other);
+    try {
+        if (mine.isEmpty()) {
+            rs->remove();
+        } else {
+            rs->edit();
+            rs->setValue(mine.section(u'=', 0, 0), mine.section(u'=', 1));
+            rs->post();
+        }
+        if (cached) rs->applyUpdates();
+        QVERIFY2(refused == 0, "a stale row was written");
+    } catch (const WriteConflict& e) {
+        QVERIFY2(refused != 0, qPrintable(e.message()));
+        QCOMPARE(e.deleted(), refused == 2);
+        QCOMPARE(e.sqlState(), QStringLiteral("40001"));
+        if (!mine.isEmpty() && !cached) {  // the clerk's value is still there to save again
+            QCOMPARE(rs->state(), RecordSet::Edit);
+            QCOMPARE(rs->value(mine.section(u'=', 0, 0)).toString(), mine.section(u'=', 1));
+        }
+    }
+    QCOMPARE(c().scalar("select fName || '|' || fRate || '|' || coalesce(fNote, '') from tUnit where fCode = '01'")
+                 .toString(),
+             stored);
 }
 
 void TestRecordSet::postErrorActions() {
