@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "client/frameworks/fielddecl.h"
 #include "client/shell/tfrmbase.h"
 #include "dataset/recordset.h"
 #include "widgets/fieldlinks.h"
@@ -173,6 +174,14 @@ protected:
     ui::DataGrid* addListGrid(const QList<ui::Column>& columns);
     // Keeps `w` disabled while QBaseInfo is editing.
     void disableWhileEditing(QWidget* w);
+    // The window's fields, each declared once: QBaseInfo's fields; the list grid of their
+    // grid columns (unless listGrid is false; returned, else null); their editors in
+    // declaration order, each in forms[its form] (editForm() when not given); the find
+    // columns; and the required check before every save, which takes the table's rule
+    // from the database (read at the first save) and the messages the window words.
+    // Defined with the declarations (fielddecl.cpp).
+    ui::DataGrid* declare(const QList<FieldDecl>& fields, const QList<QFormLayout*>& forms = {},
+                          bool listGrid = true);
 
     void closeEvent(QCloseEvent* event) override;
     void reject() override;

@@ -40,37 +40,7 @@ TfrmEmployeeBase::TfrmEmployeeBase(QWidget* owner, const QString& actionName, in
         QBaseInfo.setSql(QStringLiteral("select * from tEmployee order by fCode"));
     }
     QBaseInfo.setUpdateTable(QStringLiteral("tEmployee"));
-    QBaseInfo.field(QStringLiteral("fID")).dbMaintained().hidden();
-    QBaseInfo.field(QStringLiteral("fCode")).label(QStringLiteral("职员代码")).size(50);
-    QBaseInfo.field(QStringLiteral("fName")).label(QStringLiteral("职员名称")).size(50);
-    QBaseInfo.field(QStringLiteral("fDeptID")).label(QStringLiteral("部门代码")).onChange([this](RecordSet& rs) {
-        // the department's code goes with it
-        const QVariant code = QDept.lookup(QStringLiteral("fID"), {rs.value(QStringLiteral("fDeptID"))},
-                                           QStringLiteral("fCode"));
-        rs.setValue(QStringLiteral("fDeptCode"), code);
-    });
-    QBaseInfo.field(QStringLiteral("fDeptCode")).hidden();
-    QBaseInfo.field(QStringLiteral("fTypeID")).label(QStringLiteral("职员类别"));
-    QBaseInfo.field(QStringLiteral("fSex")).label(QStringLiteral("性别"));
-    QBaseInfo.field(QStringLiteral("fMoney")).label(QStringLiteral("保 证 金：")).format(QStringLiteral("0.00"));
-    QBaseInfo.field(QStringLiteral("fStatus")).type(FieldType::Boolean).label(QStringLiteral("状态"));
-    QBaseInfo.field(QStringLiteral("fBirthday")).label(QStringLiteral("出生日期")).format(QStringLiteral("yyyy-mm-dd"));
-    QBaseInfo.field(QStringLiteral("fInTime")).label(QStringLiteral("入职日期")).format(QStringLiteral("yyyy-mm-dd"));
-    QBaseInfo.field(QStringLiteral("fOutTime")).label(QStringLiteral("离职日期")).format(QStringLiteral("yyyy-mm-dd"));
-    QBaseInfo.lookupField(QStringLiteral("sDeptName"), QStringLiteral("fDeptID"), &QDept, QStringLiteral("fID"),
-                          QStringLiteral("fDeptName"))
-        .label(QStringLiteral("部门名称"));
-    QBaseInfo.lookupField(QStringLiteral("sTypeName"), QStringLiteral("fTypeID"), &QEType, QStringLiteral("fID"),
-                          QStringLiteral("fName"))
-        .label(QStringLiteral("职员类别"));
     setUniqueSql(QStringLiteral("select fID from tEmployee where upper(fCode) = upper(:code)"));
-    validateUnique(QStringLiteral("fCode"), QStringLiteral("员工编码重复，请重新输入"), QStringLiteral("code"));
-
-    QList<ui::Column> columns{{QStringLiteral("fCode"), QStringLiteral("职员代码"), 80},
-                              {QStringLiteral("fName"), QStringLiteral("职员名称"), 90}};
-    if (kind.flag == 0) columns.append({QStringLiteral("sDeptName"), QStringLiteral("部门名称"), 90});
-    columns.append({QStringLiteral("sTypeName"), QStringLiteral("职员类别"), 80});
-    grid = addListGrid(columns);
 
     pages = new QTabWidget(editPanel());
     auto* page1 = new QWidget(pages);
@@ -82,50 +52,70 @@ TfrmEmployeeBase::TfrmEmployeeBase(QWidget* owner, const QString& actionName, in
     pages->addTab(page2, QStringLiteral("基础资料2"));
     editLayout()->addWidget(pages);
 
-    edCode = addLineEdit(QStringLiteral("职员代码："), QStringLiteral("fCode"), form1);
-    edName = addLineEdit(QStringLiteral("职员姓名："), QStringLiteral("fName"), form1);
     ui::LookupSpec depts;
     depts.list = &QDept;
     depts.displayField = QStringLiteral("fName");
     depts.columns = {{QStringLiteral("fName"), QStringLiteral("部门"), 160}};
-    cbDept = new TreeCombo(depts, QStringLiteral("fParentID"), page1);
-    form1->addRow(kind.deptLabel, cbDept);
-    links()->link(cbDept, QStringLiteral("fDeptID"));
+    cbDept = new TreeCombo(depts, QStringLiteral("fParentID"));
     ui::LookupSpec types;
     types.list = &QEType;
     types.displayField = QStringLiteral("fName");
-    cbType = addLookup(QStringLiteral("职员类别："), QStringLiteral("fTypeID"), types, form1);
-    cbSex = addCombo(QStringLiteral("性    别："), QStringLiteral("fSex"),
-                     {{QStringLiteral("男"), QStringLiteral("男")}, {QStringLiteral("女"), QStringLiteral("女")}}, form1);
-    addLineEdit(QStringLiteral("职    务："), QStringLiteral("fPosition"), form1);
-    addLineEdit(QStringLiteral("家庭地址："), QStringLiteral("fAddress"), form1);
-    addLineEdit(QStringLiteral("EMAIL："), QStringLiteral("fEmail"), form1);
-    addLineEdit(QStringLiteral("联系电话："), QStringLiteral("fTel"), form1);
-    addLineEdit(QStringLiteral("手    机："), QStringLiteral("fMobile"), form1);
-    addLineEdit(QStringLiteral("身份证号："), QStringLiteral("fIDCard"), form1);
-
-    addLineEdit(QStringLiteral("安排住房："), QStringLiteral("fHouse"), form2);
     QList<ui::ComboItem> degrees;
     for (const char* d : {"初中", "高中", "大专", "本科", "博士", "硕士"})
         degrees.append({QString::fromUtf8(d), QString::fromUtf8(d)});
-    addCombo(QStringLiteral("学    历："), QStringLiteral("fDegree"), degrees, form2);
-    addLineEdit(QStringLiteral("毕业院校："), QStringLiteral("fCollege"), form2);
-    addLineEdit(QStringLiteral("出生地址："), QStringLiteral("fBirthAddress"), form2);
-    addDate(QStringLiteral("出生日期："), QStringLiteral("fBirthday"), form2);
-    addDate(QStringLiteral("入职日期："), QStringLiteral("fInTime"), form2);
-    addDate(QStringLiteral("离职日期："), QStringLiteral("fOutTime"), form2);
-    addCheck(QStringLiteral("状    态："), QStringLiteral("在 职"), QStringLiteral("fStatus"), form2);
-    addMemo(QStringLiteral("备    注："), QStringLiteral("fNotes"), form2);
-    addLineEdit(QStringLiteral("保 证 金："), QStringLiteral("fMoney"), form2);
 
-    setFindColumns({{QStringLiteral("fCode"), QStringLiteral("职员代码"), 80},
-                    {QStringLiteral("fName"), QStringLiteral("职员名称"), 150}});
+    auto f = [](const char* name, const char* label = "") {
+        return FieldDecl(QString::fromLatin1(name), QString::fromUtf8(label));
+    };
+    auto line = [&f](const char* name, const char* editLabel, int form = 0) {
+        return f(name).line(QString::fromUtf8(editLabel)).in(form);
+    };
+    auto date = [&f](const char* name, const char* label, const char* editLabel) {
+        return f(name, label).format(QStringLiteral("yyyy-mm-dd")).date(QString::fromUtf8(editLabel)).in(1);
+    };
+    QList<FieldDecl> fields{
+        f("fID").key(),
+        f("fCode", "职员代码").size(50).line(QStringLiteral("职员代码：")).grid(80).find(80),
+        f("fName", "职员名称").size(50).line(QStringLiteral("职员姓名：")).grid(90).find(150),
+        f("fDeptID", "部门代码").editor(kind.deptLabel, cbDept).onChange([this](RecordSet& rs) {
+            // the department's code goes with it
+            const QVariant code = QDept.lookup(QStringLiteral("fID"), {rs.value(QStringLiteral("fDeptID"))},
+                                               QStringLiteral("fCode"));
+            rs.setValue(QStringLiteral("fDeptCode"), code);
+        }),
+        f("fDeptCode").hidden(),
+        f("fTypeID", "职员类别").lookup(QStringLiteral("职员类别："), types),
+        f("fSex", "性别").combo(QStringLiteral("性    别："), {{QStringLiteral("男"), QStringLiteral("男")},
+                                                         {QStringLiteral("女"), QStringLiteral("女")}}),
+        line("fPosition", "职    务："),
+        line("fAddress", "家庭地址："),
+        line("fEmail", "EMAIL："),
+        line("fTel", "联系电话："),
+        line("fMobile", "手    机："),
+        line("fIDCard", "身份证号："),
+        line("fHouse", "安排住房：", 1),
+        f("fDegree").combo(QStringLiteral("学    历："), degrees).in(1),
+        line("fCollege", "毕业院校：", 1),
+        line("fBirthAddress", "出生地址：", 1),
+        date("fBirthday", "出生日期", "出生日期："),
+        date("fInTime", "入职日期", "入职日期："),
+        date("fOutTime", "离职日期", "离职日期："),
+        f("fStatus", "状态").type(FieldType::Boolean).check(QStringLiteral("状    态："), QStringLiteral("在 职")).in(1),
+        f("fNotes").memo(QStringLiteral("备    注：")).in(1),
+        f("fMoney", "保 证 金：").format(QStringLiteral("0.00")).line(QStringLiteral("保 证 金：")).in(1),
+        f("sDeptName", "部门名称").shows(QStringLiteral("fDeptID"), &QDept, QStringLiteral("fDeptName"))
+            .grid(kind.flag == 0 ? 90 : 0),  // listed in the window of all employees
+        f("sTypeName", "职员类别").shows(QStringLiteral("fTypeID"), &QEType, QStringLiteral("fName")).grid(80)};
+    for (const auto& [field, message] : kind.required)
+        for (FieldDecl& d : fields)
+            if (d.name() == field) d.required(message);
+    grid = declare(fields, {form1, form2});
+    validateUnique(QStringLiteral("fCode"), QStringLiteral("员工编码重复，请重新输入"), QStringLiteral("code"));
+    edCode = fieldEditor<QLineEdit>(this, QStringLiteral("fCode"));
+    edName = fieldEditor<QLineEdit>(this, QStringLiteral("fName"));
+    cbType = fieldEditor<ui::LookupCombo>(this, QStringLiteral("fTypeID"));
+    cbSex = fieldEditor<QComboBox>(this, QStringLiteral("fSex"));
     resize(720, 460);
-}
-
-void TfrmEmployeeBase::QBaseInfoBeforePost() {
-    for (const auto& [field, message] : kind_.required)
-        requireField(field, message, field.endsWith(QLatin1String("ID"), Qt::CaseInsensitive));
 }
 
 void TfrmEmployeeBase::QBaseInfoAfterInsert() {
@@ -143,10 +133,7 @@ EmployeeKind TfrmBasesell::sellerKind(const QString& caption, int flag) {
     k.flag = flag;
     k.deptLabel = QStringLiteral("所属部门：");
     k.required = {{QStringLiteral("fCode"), QStringLiteral("销售员编号不能为空，请重新输入！")},
-                  {QStringLiteral("fName"), QStringLiteral("销售员名称不能为空，请重新输入！")},
-                  {QStringLiteral("fTypeID"), QStringLiteral("员工类别不能为空，请重新输入！")},
-                  {QStringLiteral("fDeptID"), QStringLiteral("所属部门不能为空，请重新输入！")},
-                  {QStringLiteral("fSex"), QStringLiteral("员工性别不能为空，请重新输入！")}};
+                  {QStringLiteral("fName"), QStringLiteral("销售员名称不能为空，请重新输入！")}};
     return k;
 }
 
@@ -168,11 +155,10 @@ EmployeeKind TfrmBasePurchaser::purchaserKind(const QString& caption, int flag) 
     k.caption = caption;
     k.flag = flag;
     k.deptLabel = QStringLiteral("部门：");
+    // the department is checked before the type here
     k.required = {{QStringLiteral("fCode"), QStringLiteral("采购员编号不能为空，请重新输入！")},
                   {QStringLiteral("fName"), QStringLiteral("采购员名称不能为空，请重新输入！")},
-                  {QStringLiteral("fDeptID"), QStringLiteral("所属部门不能为空，请重新输入！")},
-                  {QStringLiteral("fTypeID"), QStringLiteral("员工类别不能为空，请重新输入！")},
-                  {QStringLiteral("fSex"), QStringLiteral("员工性别不能为空，请重新输入！")}};
+                  {QStringLiteral("fDeptID"), QStringLiteral("所属部门不能为空，请重新输入！")}};
     return k;
 }
 

@@ -23,7 +23,8 @@ struct EmployeeKind {
     QString caption;
     int flag = 0;  // the built-in type shown and given to new employees; 0: every employee
     QString deptLabel = QStringLiteral("所属部门：");
-    // Required fields in the order they are checked: (field, message).
+    // The checks this kind words itself, (field, message), first and in this order; the
+    // rest of tEmployee's rule follows with the table's messages.
     QList<QPair<QString, QString>> required;
 };
 
@@ -49,7 +50,6 @@ public:
 protected:
     TfrmEmployeeBase(QWidget* owner, const QString& actionName, int moduleId, const EmployeeKind& kind);
 
-    void QBaseInfoBeforePost() override;
     void QBaseInfoAfterInsert() override;
 
 private:

@@ -32,20 +32,13 @@ TfrmBaseUnits::TfrmBaseUnits(QWidget* owner, const QString& actionName, int modu
     setWindowTitle(QStringLiteral("计量单位基础资料"));
     QBaseInfo.setSql(QStringLiteral("select * from tUnits order by fID"));
     QBaseInfo.setUpdateTable(QStringLiteral("tUnits"));
-    QBaseInfo.field(QStringLiteral("fID")).dbMaintained().hidden();
-    QBaseInfo.field(QStringLiteral("fName")).label(QStringLiteral("名称")).size(10);
-    QBaseInfo.field(QStringLiteral("fNotes")).label(QStringLiteral("备注")).size(200);
-    grid = addListGrid({{QStringLiteral("fName"), QStringLiteral("名称"), 100},
-                        {QStringLiteral("fNotes"), QStringLiteral("备注"), 180}});
-    edName = addLineEdit(QStringLiteral("单位名称："), QStringLiteral("fName"));
-    addMemo(QStringLiteral("备    注："), QStringLiteral("fNotes"));
-    setFindColumns({{QStringLiteral("fName"), QStringLiteral("名称"), 100},
-                    {QStringLiteral("fNotes"), QStringLiteral("备注"), 180}});
+    grid = declare({FieldDecl(QStringLiteral("fID")).key(),
+                    FieldDecl(QStringLiteral("fName"), QStringLiteral("名称")).size(10)
+                        .line(QStringLiteral("单位名称：")).grid(100).find(100),
+                    FieldDecl(QStringLiteral("fNotes"), QStringLiteral("备注")).size(200)
+                        .memo(QStringLiteral("备    注：")).grid(180).find(180)});
+    edName = fieldEditor<QLineEdit>(this, QStringLiteral("fName"));
     FormCreate();
-}
-
-void TfrmBaseUnits::QBaseInfoBeforePost() {
-    requireField(QStringLiteral("fName"), QStringLiteral("单位名称不能为空，请重新输入！"));
 }
 
 void TfrmBaseUnits::QBaseInfoAfterInsert() { focusEdit(edName); }
@@ -57,20 +50,14 @@ TfrmBaseEType::TfrmBaseEType(QWidget* owner, const QString& actionName, int modu
     setWindowTitle(QStringLiteral("员工类型基础资料"));
     QBaseInfo.setSql(QStringLiteral("select * from tEType order by fID"));
     QBaseInfo.setUpdateTable(QStringLiteral("tEType"));
-    QBaseInfo.field(QStringLiteral("fID")).dbMaintained().hidden();
-    QBaseInfo.field(QStringLiteral("fName")).label(QStringLiteral("类型名称")).size(50);
-    QBaseInfo.field(QStringLiteral("fNotes")).label(QStringLiteral("备注")).size(200);
-    QBaseInfo.field(QStringLiteral("fFlag")).readOnly().hidden();
-    grid = addListGrid({{QStringLiteral("fName"), QStringLiteral("类型名称"), 120},
-                        {QStringLiteral("fNotes"), QStringLiteral("备注"), 160}});
-    edName = addLineEdit(QStringLiteral("员工类型名："), QStringLiteral("fName"));
-    addMemo(QStringLiteral("备     注："), QStringLiteral("fNotes"));
-    setFindColumns({{QStringLiteral("fName"), QStringLiteral("类型名称"), 150}});
+    grid = declare({FieldDecl(QStringLiteral("fID")).key(),
+                    FieldDecl(QStringLiteral("fName"), QStringLiteral("类型名称")).size(50)
+                        .line(QStringLiteral("员工类型名：")).grid(120).find(150),
+                    FieldDecl(QStringLiteral("fNotes"), QStringLiteral("备注")).size(200)
+                        .memo(QStringLiteral("备     注：")).grid(160),
+                    FieldDecl(QStringLiteral("fFlag")).readOnly().hidden()});
+    edName = fieldEditor<QLineEdit>(this, QStringLiteral("fName"));
     FormCreate();
-}
-
-void TfrmBaseEType::QBaseInfoBeforePost() {
-    requireField(QStringLiteral("fName"), QStringLiteral("员工类别不能为空，请重新输入！"));
 }
 
 void TfrmBaseEType::QBaseInfoAfterInsert() { focusEdit(edName); }
@@ -94,26 +81,17 @@ TfrmBasePType::TfrmBasePType(QWidget* owner, const QString& actionName, int modu
     setWindowTitle(QStringLiteral("供应商类别基础资料"));
     QBaseInfo.setSql(QStringLiteral("select * from tPType order by fCode"));
     QBaseInfo.setUpdateTable(QStringLiteral("tPType"));
-    QBaseInfo.field(QStringLiteral("fID")).dbMaintained().hidden();
-    QBaseInfo.field(QStringLiteral("fCode")).label(QStringLiteral("类别编号")).size(50);
-    QBaseInfo.field(QStringLiteral("fName")).label(QStringLiteral("类别名称")).size(50);
-    QBaseInfo.field(QStringLiteral("fNotes")).label(QStringLiteral("备注")).size(50);
     setUniqueSql(QStringLiteral("select fID from tPType where upper(fCode) = upper(:code)"));
+    grid = declare({FieldDecl(QStringLiteral("fID")).key(),
+                    FieldDecl(QStringLiteral("fCode"), QStringLiteral("类别编号")).size(50)
+                        .line(QStringLiteral("类别编号：")).grid(80).find(80),
+                    FieldDecl(QStringLiteral("fName"), QStringLiteral("类别名称")).size(50)
+                        .line(QStringLiteral("类别名称：")).grid(120).find(150),
+                    FieldDecl(QStringLiteral("fNotes"), QStringLiteral("备注")).size(50)
+                        .line(QStringLiteral("备    注：")).grid(120)});
     validateUnique(QStringLiteral("fCode"), QStringLiteral("供应商类别编码重复，请重新输入"), QStringLiteral("code"));
-    grid = addListGrid({{QStringLiteral("fCode"), QStringLiteral("类别编号"), 80},
-                        {QStringLiteral("fName"), QStringLiteral("类别名称"), 120},
-                        {QStringLiteral("fNotes"), QStringLiteral("备注"), 120}});
-    edCode = addLineEdit(QStringLiteral("类别编号："), QStringLiteral("fCode"));
-    addLineEdit(QStringLiteral("类别名称："), QStringLiteral("fName"));
-    addLineEdit(QStringLiteral("备    注："), QStringLiteral("fNotes"));
-    setFindColumns({{QStringLiteral("fCode"), QStringLiteral("类别编号"), 80},
-                    {QStringLiteral("fName"), QStringLiteral("类别名称"), 150}});
+    edCode = fieldEditor<QLineEdit>(this, QStringLiteral("fCode"));
     FormCreate();
-}
-
-void TfrmBasePType::QBaseInfoBeforePost() {
-    requireField(QStringLiteral("fCode"), QStringLiteral("供应商类别编号不能为空，请重新输入！"));
-    requireField(QStringLiteral("fName"), QStringLiteral("供应商类别名称不能为空，请重新输入！"));
 }
 
 void TfrmBasePType::QBaseInfoAfterInsert() { focusEdit(edCode); }
@@ -125,20 +103,13 @@ TfrmBaseTranMode::TfrmBaseTranMode(QWidget* owner, const QString& actionName, in
     setWindowTitle(QStringLiteral("运输方式基础资料"));
     QBaseInfo.setSql(QStringLiteral("select * from tTranMode order by fID"));
     QBaseInfo.setUpdateTable(QStringLiteral("tTranMode"));
-    QBaseInfo.field(QStringLiteral("fID")).dbMaintained().hidden();
-    QBaseInfo.field(QStringLiteral("fTranName")).label(QStringLiteral("运输名称")).size(50);
-    QBaseInfo.field(QStringLiteral("fNotes")).label(QStringLiteral("备注")).size(50);
-    grid = addListGrid({{QStringLiteral("fTranName"), QStringLiteral("运输名称"), 120},
-                        {QStringLiteral("fNotes"), QStringLiteral("备注"), 160}});
-    edName = addLineEdit(QStringLiteral("运输名称："), QStringLiteral("fTranName"));
-    addLineEdit(QStringLiteral("备    注："), QStringLiteral("fNotes"));
-    setFindColumns({{QStringLiteral("fTranName"), QStringLiteral("运输名称"), 120},
-                    {QStringLiteral("fNotes"), QStringLiteral("备注"), 160}});
+    grid = declare({FieldDecl(QStringLiteral("fID")).key(),
+                    FieldDecl(QStringLiteral("fTranName"), QStringLiteral("运输名称")).size(50)
+                        .line(QStringLiteral("运输名称：")).grid(120).find(120),
+                    FieldDecl(QStringLiteral("fNotes"), QStringLiteral("备注")).size(50)
+                        .line(QStringLiteral("备    注：")).grid(160).find(160)});
+    edName = fieldEditor<QLineEdit>(this, QStringLiteral("fTranName"));
     FormCreate();
-}
-
-void TfrmBaseTranMode::QBaseInfoBeforePost() {
-    requireField(QStringLiteral("fTranName"), QStringLiteral("运输方式名称不能为空，请重新输入！"));
 }
 
 void TfrmBaseTranMode::QBaseInfoAfterInsert() { focusEdit(edName); }
@@ -150,21 +121,14 @@ TfrmBaseMoney::TfrmBaseMoney(QWidget* owner, const QString& actionName, int modu
     setWindowTitle(QStringLiteral("币种基础资料"));
     QBaseInfo.setSql(QStringLiteral("select * from tMoney order by fID"));
     QBaseInfo.setUpdateTable(QStringLiteral("tMoney"));
-    QBaseInfo.field(QStringLiteral("fID")).dbMaintained().hidden();
-    QBaseInfo.field(QStringLiteral("fMoney")).label(QStringLiteral("币种名称")).size(50);
-    QBaseInfo.field(QStringLiteral("fRate")).type(FieldType::Float).label(QStringLiteral("税率"));
-    grid = addListGrid({{QStringLiteral("fMoney"), QStringLiteral("币种名称"), 120},
-                        {QStringLiteral("fRate"), QStringLiteral("税率"), 80}});
-    edName = addLineEdit(QStringLiteral("币种名称："), QStringLiteral("fMoney"));
-    edRate = addLineEdit(QStringLiteral("税    率："), QStringLiteral("fRate"));
-    setFindColumns({{QStringLiteral("fMoney"), QStringLiteral("币种名称"), 120},
-                    {QStringLiteral("fRate"), QStringLiteral("税率"), 80}});
+    grid = declare({FieldDecl(QStringLiteral("fID")).key(),
+                    FieldDecl(QStringLiteral("fMoney"), QStringLiteral("币种名称")).size(50)
+                        .line(QStringLiteral("币种名称：")).grid(120).find(120),
+                    FieldDecl(QStringLiteral("fRate"), QStringLiteral("税率")).type(FieldType::Float)
+                        .line(QStringLiteral("税    率：")).grid(80).find(80)});
+    edName = fieldEditor<QLineEdit>(this, QStringLiteral("fMoney"));
+    edRate = fieldEditor<QLineEdit>(this, QStringLiteral("fRate"));
     FormCreate();
-}
-
-void TfrmBaseMoney::QBaseInfoBeforePost() {
-    requireField(QStringLiteral("fMoney"), QStringLiteral("币种名称不能为空，请重新输入！"));
-    requireField(QStringLiteral("fRate"), QStringLiteral("税率不能为空，请重新输入！"));
 }
 
 void TfrmBaseMoney::QBaseInfoAfterInsert() { focusEdit(edName); }
@@ -176,20 +140,13 @@ TfrmBaseFee::TfrmBaseFee(QWidget* owner, const QString& actionName, int moduleId
     setWindowTitle(QStringLiteral("费用项目"));
     QBaseInfo.setSql(QStringLiteral("select * from tFee order by fID"));
     QBaseInfo.setUpdateTable(QStringLiteral("tFee"));
-    QBaseInfo.field(QStringLiteral("fID")).dbMaintained().hidden();
-    QBaseInfo.field(QStringLiteral("fName")).label(QStringLiteral("费用名称")).size(50);
-    QBaseInfo.field(QStringLiteral("fNotes")).label(QStringLiteral("备注")).size(50);
-    grid = addListGrid({{QStringLiteral("fName"), QStringLiteral("费用名称"), 120},
-                        {QStringLiteral("fNotes"), QStringLiteral("备注"), 160}});
-    edName = addLineEdit(QStringLiteral("费用名称："), QStringLiteral("fName"));
-    addLineEdit(QStringLiteral("备    注："), QStringLiteral("fNotes"));
-    setFindColumns({{QStringLiteral("fName"), QStringLiteral("费用名称"), 120},
-                    {QStringLiteral("fNotes"), QStringLiteral("备注"), 160}});
+    grid = declare({FieldDecl(QStringLiteral("fID")).key(),
+                    FieldDecl(QStringLiteral("fName"), QStringLiteral("费用名称")).size(50)
+                        .line(QStringLiteral("费用名称：")).grid(120).find(120),
+                    FieldDecl(QStringLiteral("fNotes"), QStringLiteral("备注")).size(50)
+                        .line(QStringLiteral("备    注：")).grid(160).find(160)});
+    edName = fieldEditor<QLineEdit>(this, QStringLiteral("fName"));
     FormCreate();
-}
-
-void TfrmBaseFee::QBaseInfoBeforePost() {
-    requireField(QStringLiteral("fName"), QStringLiteral("费用名称不能为空，请重新输入！"));
 }
 
 void TfrmBaseFee::QBaseInfoAfterInsert() { focusEdit(edName); }
@@ -201,27 +158,8 @@ TfrmBaseStorage::TfrmBaseStorage(QWidget* owner, const QString& actionName, int 
     setWindowTitle(QStringLiteral("仓库基础资料"));
     QBaseInfo.setSql(QStringLiteral("select * from tStorage order by fCode"));
     QBaseInfo.setUpdateTable(QStringLiteral("tStorage"));
-    QBaseInfo.field(QStringLiteral("fID")).dbMaintained().hidden();
-    QBaseInfo.field(QStringLiteral("fCode")).label(QStringLiteral("仓库代码")).size(50);
-    QBaseInfo.field(QStringLiteral("fName")).label(QStringLiteral("仓库名称")).size(50);
-    QBaseInfo.field(QStringLiteral("fAddress")).label(QStringLiteral("地址")).size(255);
-    QBaseInfo.field(QStringLiteral("fManager")).label(QStringLiteral("仓管员")).size(50);
-    QBaseInfo.field(QStringLiteral("fTel")).label(QStringLiteral("电话")).size(50);
-    QBaseInfo.field(QStringLiteral("fStatus")).type(FieldType::Boolean).label(QStringLiteral("状态"));
-    QBaseInfo.field(QStringLiteral("fNotes")).label(QStringLiteral("备注")).size(200);
-    QBaseInfo.field(QStringLiteral("fMaxSum")).label(QStringLiteral("最大库存量")).format(QStringLiteral("0.00"));
-    QBaseInfo.field(QStringLiteral("fMinSum")).label(QStringLiteral("最小库存量")).format(QStringLiteral("0.00"));
-    QBaseInfo.field(QStringLiteral("fCurSum")).label(QStringLiteral("库存当前额")).format(QStringLiteral("0.00"));
     setUniqueSql(QStringLiteral("select fID from tStorage where upper(fCode) = upper(:code)"));
-    validateUnique(QStringLiteral("fCode"), QStringLiteral("仓库编码重复，请重新输入"), QStringLiteral("code"));
 
-    grid = addListGrid({{QStringLiteral("fCode"), QStringLiteral("仓库代码"), 80},
-                        {QStringLiteral("fName"), QStringLiteral("仓库名称"), 120},
-                        {QStringLiteral("fManager"), QStringLiteral("仓管员"), 80},
-                        {QStringLiteral("fStatus"), QStringLiteral("状态"), 50}});
-    edCode = addLineEdit(QStringLiteral("仓库代码："), QStringLiteral("fCode"));
-    addLineEdit(QStringLiteral("仓库名称："), QStringLiteral("fName"));
-    addLineEdit(QStringLiteral("地    址："), QStringLiteral("fAddress"));
     // the storage keepers' names to choose from; any other name may be typed
     ui::guarded(this, [this] {
         keepers_.setSql(QStringLiteral("select fName from vStorageManager where fStatus = 1 order by fCode"));
@@ -229,25 +167,34 @@ TfrmBaseStorage::TfrmBaseStorage(QWidget* owner, const QString& actionName, int 
     });
     QStringList names;
     for (int r = 0; keepers_.isActive() && r < keepers_.recordCount(); ++r) names << keepers_.valueAt(r, 0).toString();
-    auto* manager = new QComboBox(editPanel());
+    auto* manager = new QComboBox;
     manager->setEditable(true);
     manager->addItems(names);
-    editForm()->addRow(QStringLiteral("仓 管 员："), manager);
-    links()->link(manager, QStringLiteral("fManager"));
-    addLineEdit(QStringLiteral("电    话："), QStringLiteral("fTel"));
-    addCheck(QStringLiteral("状    态："), QStringLiteral("启  用"), QStringLiteral("fStatus"));
-    addLineEdit(QStringLiteral("最大库存量："), QStringLiteral("fMaxSum"));
-    addLineEdit(QStringLiteral("最小库存量："), QStringLiteral("fMinSum"));
-    addLineEdit(QStringLiteral("库存当前额："), QStringLiteral("fCurSum"));
-    addMemo(QStringLiteral("备    注："), QStringLiteral("fNotes"));
-    setFindColumns({{QStringLiteral("fCode"), QStringLiteral("仓库代码"), 80},
-                    {QStringLiteral("fName"), QStringLiteral("仓库名称"), 150}});
-    FormCreate();
-}
 
-void TfrmBaseStorage::QBaseInfoBeforePost() {
-    requireField(QStringLiteral("fCode"), QStringLiteral("仓库编号不能为空，请重新输入！"));
-    requireField(QStringLiteral("fName"), QStringLiteral("仓库名称不能为空，请重新输入！"));
+    const QString money = QStringLiteral("0.00");
+    grid = declare({FieldDecl(QStringLiteral("fID")).key(),
+                    FieldDecl(QStringLiteral("fCode"), QStringLiteral("仓库代码")).size(50)
+                        .line(QStringLiteral("仓库代码：")).grid(80).find(80),
+                    FieldDecl(QStringLiteral("fName"), QStringLiteral("仓库名称")).size(50)
+                        .line(QStringLiteral("仓库名称：")).grid(120).find(150),
+                    FieldDecl(QStringLiteral("fAddress"), QStringLiteral("地址")).size(255)
+                        .line(QStringLiteral("地    址：")),
+                    FieldDecl(QStringLiteral("fManager"), QStringLiteral("仓管员")).size(50)
+                        .editor(QStringLiteral("仓 管 员："), manager).grid(80),
+                    FieldDecl(QStringLiteral("fTel"), QStringLiteral("电话")).size(50).line(QStringLiteral("电    话：")),
+                    FieldDecl(QStringLiteral("fStatus"), QStringLiteral("状态")).type(FieldType::Boolean)
+                        .check(QStringLiteral("状    态："), QStringLiteral("启  用")).grid(50),
+                    FieldDecl(QStringLiteral("fMaxSum"), QStringLiteral("最大库存量")).format(money)
+                        .line(QStringLiteral("最大库存量：")),
+                    FieldDecl(QStringLiteral("fMinSum"), QStringLiteral("最小库存量")).format(money)
+                        .line(QStringLiteral("最小库存量：")),
+                    FieldDecl(QStringLiteral("fCurSum"), QStringLiteral("库存当前额")).format(money)
+                        .line(QStringLiteral("库存当前额：")),
+                    FieldDecl(QStringLiteral("fNotes"), QStringLiteral("备注")).size(200)
+                        .memo(QStringLiteral("备    注："))});
+    validateUnique(QStringLiteral("fCode"), QStringLiteral("仓库编码重复，请重新输入"), QStringLiteral("code"));
+    edCode = fieldEditor<QLineEdit>(this, QStringLiteral("fCode"));
+    FormCreate();
 }
 
 void TfrmBaseStorage::QBaseInfoAfterInsert() {
@@ -262,19 +209,17 @@ TfrmBaseSheetType::TfrmBaseSheetType(QWidget* owner, const QString& actionName, 
     setWindowTitle(QStringLiteral("单据编码方案"));
     QBaseInfo.setSql(QStringLiteral("select fID, fCode, fName from tBillType order by fID"));
     QBaseInfo.setUpdateTable(QStringLiteral("tBillType"));
-    QBaseInfo.field(QStringLiteral("fID")).label(QStringLiteral("类型")).readOnly();
-    QBaseInfo.field(QStringLiteral("fCode")).label(QStringLiteral("单据编码")).size(4);
-    QBaseInfo.field(QStringLiteral("fName")).label(QStringLiteral("单据名称")).readOnly();
-    grid = addListGrid({{QStringLiteral("fID"), QStringLiteral("类型"), 50},
-                        {QStringLiteral("fCode"), QStringLiteral("单据编码"), 80},
-                        {QStringLiteral("fName"), QStringLiteral("单据名称"), 140}});
-    edCode = addLineEdit(QStringLiteral("单据编码："), QStringLiteral("fCode"));
+    // the bill types have no rule of their own in the database
+    grid = declare({FieldDecl(QStringLiteral("fID"), QStringLiteral("类型")).readOnly().grid(50),
+                    FieldDecl(QStringLiteral("fCode"), QStringLiteral("单据编码")).size(4)
+                        .line(QStringLiteral("单据编码：")).grid(80).find(80)
+                        .required(QStringLiteral("单据编码不能为空，请重新输入！")),
+                    FieldDecl(QStringLiteral("fName"), QStringLiteral("单据名称")).readOnly()
+                        .line(QStringLiteral("单据名称：")).grid(140).find(150)});
+    edCode = fieldEditor<QLineEdit>(this, QStringLiteral("fCode"));
     edCode->setMaxLength(4);
-    addLineEdit(QStringLiteral("单据名称："), QStringLiteral("fName"));
     auto* hint = new QLabel(QStringLiteral("单据编码的最大长度为4位"), editPanel());
     editForm()->addRow(QString(), hint);
-    setFindColumns({{QStringLiteral("fCode"), QStringLiteral("单据编码"), 80},
-                    {QStringLiteral("fName"), QStringLiteral("单据名称"), 150}});
     acNew->setVisible(false);
     acDelete->setVisible(false);
     FormCreate();
@@ -285,10 +230,6 @@ void TfrmBaseSheetType::LoadRights() {
     // the rows are the bill types themselves
     CanInsert = false;
     CanDelete = false;
-}
-
-void TfrmBaseSheetType::QBaseInfoBeforePost() {
-    requireField(QStringLiteral("fCode"), QStringLiteral("单据编码不能为空，请重新输入！"));
 }
 
 TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseUnits);

@@ -20,7 +20,6 @@ public:
     QLineEdit* edName;
 
 protected:
-    void QBaseInfoBeforePost() override;
     void QBaseInfoAfterInsert() override;
 };
 
@@ -33,7 +32,6 @@ public:
     QLineEdit* edName;
 
 protected:
-    void QBaseInfoBeforePost() override;
     void QBaseInfoAfterInsert() override;
     void dsBaseInfoStateChange() override;
 };
@@ -46,7 +44,6 @@ public:
     QLineEdit* edCode;
 
 protected:
-    void QBaseInfoBeforePost() override;
     void QBaseInfoAfterInsert() override;
 };
 
@@ -58,7 +55,6 @@ public:
     QLineEdit* edName;
 
 protected:
-    void QBaseInfoBeforePost() override;
     void QBaseInfoAfterInsert() override;
 };
 
@@ -71,7 +67,6 @@ public:
     QLineEdit* edRate;
 
 protected:
-    void QBaseInfoBeforePost() override;
     void QBaseInfoAfterInsert() override;
 };
 
@@ -83,7 +78,6 @@ public:
     QLineEdit* edName;
 
 protected:
-    void QBaseInfoBeforePost() override;
     void QBaseInfoAfterInsert() override;
 };
 
@@ -95,7 +89,6 @@ public:
     QLineEdit* edCode;
 
 protected:
-    void QBaseInfoBeforePost() override;
     void QBaseInfoAfterInsert() override;
 
 private:
@@ -113,7 +106,6 @@ public:
 
 protected:
     void LoadRights() override;
-    void QBaseInfoBeforePost() override;
 };
 
 }  // namespace tessor::client

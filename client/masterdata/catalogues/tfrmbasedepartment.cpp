@@ -14,18 +14,6 @@ TfrmBaseDepartment::TfrmBaseDepartment(QWidget* owner, const QString& actionName
     setWindowTitle(QStringLiteral("部门基础资料"));
     QBaseInfo.setSql(QStringLiteral("select * from tDepartment order by fCode"));
     QBaseInfo.setUpdateTable(QStringLiteral("tDepartment"));
-    QBaseInfo.field(QStringLiteral("fID")).dbMaintained().hidden();
-    QBaseInfo.field(QStringLiteral("fCode")).label(QStringLiteral("编号")).size(50);
-    QBaseInfo.field(QStringLiteral("fName")).label(QStringLiteral("部门名称")).size(50);
-    QBaseInfo.field(QStringLiteral("fDeptManager")).label(QStringLiteral("部门经理")).size(50);
-    QBaseInfo.field(QStringLiteral("fAddress")).label(QStringLiteral("地址")).size(200);
-    QBaseInfo.field(QStringLiteral("fTel")).label(QStringLiteral("电话")).size(50);
-    QBaseInfo.field(QStringLiteral("fFax")).label(QStringLiteral("传真")).size(50);
-    QBaseInfo.field(QStringLiteral("fEmail")).label(QStringLiteral("EMAIL")).size(50);
-    QBaseInfo.field(QStringLiteral("fStatus")).type(data::FieldType::Boolean).label(QStringLiteral("启用"));
-    QBaseInfo.field(QStringLiteral("fNotes")).label(QStringLiteral("备注")).size(200);
-    QBaseInfo.field(QStringLiteral("fParentID")).hidden();
-    QBaseInfo.field(QStringLiteral("fParentCode")).hidden().size(50);
     setUniqueSql(QStringLiteral("select fID from tDepartment where upper(fCode) = upper(:Code)"));
 
     TreeCodeBehaviour::Options options;
@@ -36,24 +24,26 @@ TfrmBaseDepartment::TfrmBaseDepartment(QWidget* owner, const QString& actionName
     listLayout()->addWidget(treeCode->tree());
     editLayout()->addWidget(treeCode->buttons());
 
-    edCode = addLineEdit(QStringLiteral("编    号："), QStringLiteral("fCode"));
+    auto text = [](const char* name, const char* label, int size, const char* editLabel) {
+        return FieldDecl(QString::fromLatin1(name), QString::fromUtf8(label)).size(size).line(QString::fromUtf8(editLabel));
+    };
+    declare({FieldDecl(QStringLiteral("fID")).key(),
+             text("fCode", "编号", 50, "编    号：").find(80),
+             text("fName", "部门名称", 50, "部门名称：").find(150),
+             text("fDeptManager", "部门经理", 50, "部门经理："),
+             text("fAddress", "地址", 200, "地    址："),
+             text("fTel", "电话", 50, "电    话："),
+             text("fFax", "传真", 50, "传    真："),
+             text("fEmail", "EMAIL", 50, "EMAIL："),
+             FieldDecl(QStringLiteral("fStatus"), QStringLiteral("启用")).type(data::FieldType::Boolean)
+                 .check(QString(), QStringLiteral("启   用")),
+             FieldDecl(QStringLiteral("fNotes"), QStringLiteral("备注")).size(200).memo(QStringLiteral("备    注：")),
+             FieldDecl(QStringLiteral("fParentID")).hidden(),
+             FieldDecl(QStringLiteral("fParentCode")).hidden().size(50)});
+    edCode = fieldEditor<QLineEdit>(this, QStringLiteral("fCode"));
     treeCode->setCodeEdit(edCode);
-    addLineEdit(QStringLiteral("部门名称："), QStringLiteral("fName"));
-    addLineEdit(QStringLiteral("部门经理："), QStringLiteral("fDeptManager"));
-    addLineEdit(QStringLiteral("地    址："), QStringLiteral("fAddress"));
-    addLineEdit(QStringLiteral("电    话："), QStringLiteral("fTel"));
-    addLineEdit(QStringLiteral("传    真："), QStringLiteral("fFax"));
-    addLineEdit(QStringLiteral("EMAIL："), QStringLiteral("fEmail"));
-    addCheck(QString(), QStringLiteral("启   用"), QStringLiteral("fStatus"));
-    addMemo(QStringLiteral("备    注："), QStringLiteral("fNotes"));
-    setFindColumns({{QStringLiteral("fCode"), QStringLiteral("编号"), 80},
-                    {QStringLiteral("fName"), QStringLiteral("部门名称"), 150}});
     resize(680, 440);
     FormCreate();
-}
-
-void TfrmBaseDepartment::QBaseInfoBeforePost() {
-    requireField(QStringLiteral("fCode"), QStringLiteral("部门编号不能为空，请重新输入！"));
 }
 
 void TfrmBaseDepartment::QBaseInfoAfterInsert() {

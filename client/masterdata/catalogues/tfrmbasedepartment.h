@@ -18,7 +18,6 @@ public:
     QLineEdit* edCode;
 
 protected:
-    void QBaseInfoBeforePost() override;
     void QBaseInfoAfterInsert() override;
 };
 

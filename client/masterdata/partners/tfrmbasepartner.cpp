@@ -31,37 +31,9 @@ TfrmBasePartner::TfrmBasePartner(QWidget* owner, const QString& actionName, int 
     FilterSQL = QStringLiteral("Select * from ") + texts.table;
     QBaseInfo.setSql(FilterSQL + QStringLiteral(" order by fCode"));
     QBaseInfo.setUpdateTable(texts.table);
-    const bool inEffect = session().accountInEffect;
-    auto f = [this](const char* name, const QString& label) {
-        return QBaseInfo.field(QString::fromLatin1(name)).label(label);
-    };
-    QBaseInfo.field(QStringLiteral("fID")).dbMaintained().hidden();
-    f("fCode", texts.listCode).size(50);
-    f("fName", texts.listName).size(50);
-    f("fFullName", texts.fullNameLabel.trimmed().chopped(1)).size(200);
-    f("fAreaID", QStringLiteral("地区代码"));
-    f("fAreaCode", QStringLiteral("地区代码")).dbMaintained();
-    f("fTypeID", texts.typeLabel.trimmed().chopped(1));
-    f("fBeginDate", texts.beginDateLabel.chopped(1)).format(QStringLiteral("yyyy-mm-dd"));
-    f("fStatus", QStringLiteral("状态")).type(FieldType::Boolean);
-    f("fOriginSum", texts.originLabel).format(QStringLiteral("0.00")).readOnly(inEffect);
-    f("fRemain", QStringLiteral("结余金额")).format(QStringLiteral("0.00")).readOnly(inEffect);
-    f("fMaxPaySum", QStringLiteral("允许最大应付")).format(QStringLiteral("0.00"));
-    f("fMaxRemain", QStringLiteral("允许最大余额")).format(QStringLiteral("0.00"));
-    f("fRate", QStringLiteral("定金比例")).format(QStringLiteral("0.00"));
-    f("fCreditMoney", QStringLiteral("受誉额")).readOnly();
-    f("fCreditDate", QStringLiteral("信用日期")).readOnly();
     setUniqueSql(QStringLiteral("select fID from %1 where upper(fcode) = upper(:Code)").arg(texts.table));
-    validateUnique(QStringLiteral("fCode"), texts.duplicateCode);
-
-    // the area's code goes with it (the database keeps it too)
     ui::guarded(this, [this] { areas_.open(); });
     LookupList::refreshOnActivate(this, {&areas_});
-    QBaseInfo.field(QStringLiteral("fAreaID")).onChange([this](data::RecordSet& rs) {
-        const QVariant area = rs.value(QStringLiteral("fAreaID"));
-        rs.setValue(QStringLiteral("fAreaCode"),
-                    area.isNull() ? QVariant() : areas_.lookup(QStringLiteral("fID"), {area}, QStringLiteral("fCode")));
-    });
 
     search = new TfrmLookupProCus(this);
     acFilter->setVisible(true);
@@ -69,7 +41,6 @@ TfrmBasePartner::TfrmBasePartner(QWidget* owner, const QString& actionName, int 
 }
 
 void TfrmBasePartner::build() {
-    addListGrid({{QStringLiteral("fCode"), texts_.listCode, 90}, {QStringLiteral("fName"), texts_.listName, 160}});
     pages = new QTabWidget(editPanel());
     editLayout()->addWidget(pages);
     auto page = [this](const QString& title) {
@@ -79,55 +50,71 @@ void TfrmBasePartner::build() {
         return form;
     };
     QFormLayout* p1 = page(QStringLiteral("基础资料1"));
-    edCode = addLineEdit(texts_.codeLabel, QStringLiteral("fCode"), p1);
-    setUpperCase(edCode);
-    addLineEdit(texts_.nameLabel, QStringLiteral("fName"), p1);
-    addLineEdit(texts_.fullNameLabel, QStringLiteral("fFullName"), p1);
-    ui::LookupSpec areaSpec = areas_.spec();
-    areaSpec.allowClear = true;
-    cbArea = new TreeCombo(areaSpec, QStringLiteral("fParentID"), this);
-    links()->link(cbArea, QStringLiteral("fAreaID"));
-    p1->addRow(QStringLiteral("所属地区："), cbArea);
-    p1->addRow(texts_.typeLabel, makeTypeEditor(p1));
-    addLineEdit(QStringLiteral("地    址："), QStringLiteral("fAddress"), p1);
-    addLineEdit(QStringLiteral("邮    编："), QStringLiteral("fPostCode"), p1);
-    addLineEdit(QStringLiteral("电    话："), QStringLiteral("fTel"), p1);
-    addLineEdit(QStringLiteral("传    真："), QStringLiteral("fFax"), p1);
-    addLineEdit(QStringLiteral("联 系 人："), QStringLiteral("fRelation"), p1);
-
     QFormLayout* p2 = page(QStringLiteral("基础资料2"));
-    addLineEdit(QStringLiteral("手　　机："), QStringLiteral("fMobilePhone"), p2);
-    addLineEdit(QStringLiteral("职　　务："), QStringLiteral("fPosition"), p2);
-    addLineEdit(QStringLiteral("Email："), QStringLiteral("fEmail"), p2);
-    addLineEdit(QStringLiteral("税　　号："), QStringLiteral("fTaxAccount"), p2);
-    addLineEdit(QStringLiteral("开户银行："), QStringLiteral("fBank"), p2);
-    addLineEdit(QStringLiteral("银行帐号："), QStringLiteral("fBankAccount"), p2);
-    addDate(texts_.beginDateLabel, QStringLiteral("fBeginDate"), p2);
-    addCheck(QStringLiteral("状　　态："), texts_.statusText, QStringLiteral("fStatus"), p2);
-    addLineEdit(QStringLiteral(" 主　　页："), QStringLiteral("fHomePage"), p2);
-    addLineEdit(QStringLiteral("英文名称："), QStringLiteral("fEnglishName"), p2);
-
     QFormLayout* p3 = page(QStringLiteral("财务资料"));
-    addLineEdit(QStringLiteral("允许最大应付："), QStringLiteral("fMaxPaySum"), p3);
-    addLineEdit(QStringLiteral("允许最大余额："), QStringLiteral("fMaxRemain"), p3);
-    addLineEdit(QStringLiteral("定金比例："), QStringLiteral("fRate"), p3);
     gbOpening = new QGroupBox(QStringLiteral("帐套启用前有效"), pages);
     auto* opening = new QFormLayout(gbOpening);
-    edOriginSum = addLineEdit(texts_.originLabel + u'：', QStringLiteral("fOriginSum"), opening);
-    edRemain = addLineEdit(QStringLiteral("期初余额："), QStringLiteral("fRemain"), opening);
-    p3->addRow(gbOpening);
-
     QFormLayout* p4 = page(QStringLiteral("备注"));
-    addMemo(QString(), QStringLiteral("fNotes"), p4);
+    ui::LookupSpec areaSpec = areas_.spec();
+    areaSpec.allowClear = true;
+    cbArea = new TreeCombo(areaSpec, QStringLiteral("fParentID"));
 
-    setFindColumns({{QStringLiteral("fCode"), texts_.listCode, 90}, {QStringLiteral("fName"), texts_.listName, 160}});
+    const bool inEffect = session().accountInEffect;
+    const QString money = QStringLiteral("0.00");
+    auto f = [](const char* name, const QString& label = {}) { return FieldDecl(QString::fromLatin1(name), label); };
+    auto line = [&f](const char* name, const char* editLabel, int form) {
+        return f(name).line(QString::fromUtf8(editLabel)).in(form);
+    };
+    declare({f("fID").key(),
+             f("fCode", texts_.listCode).size(50).line(texts_.codeLabel).grid(90).find(90),
+             f("fName", texts_.listName).size(50).line(texts_.nameLabel).grid(160).find(160),
+             f("fFullName", texts_.fullNameLabel.trimmed().chopped(1)).size(200).line(texts_.fullNameLabel),
+             f("fAreaID", QStringLiteral("地区代码")).editor(QStringLiteral("所属地区："), cbArea)
+                 .onChange([this](data::RecordSet& rs) {
+                     // the area's code goes with it (the database keeps it too)
+                     const QVariant area = rs.value(QStringLiteral("fAreaID"));
+                     rs.setValue(QStringLiteral("fAreaCode"),
+                                 area.isNull() ? QVariant()
+                                               : areas_.lookup(QStringLiteral("fID"), {area}, QStringLiteral("fCode")));
+                 }),
+             f("fAreaCode", QStringLiteral("地区代码")).dbMaintained(),
+             f("fTypeID", texts_.typeLabel.trimmed().chopped(1)).editor(texts_.typeLabel, makeTypeEditor()),
+             line("fAddress", "地    址：", 0),
+             line("fPostCode", "邮    编：", 0),
+             line("fTel", "电    话：", 0),
+             line("fFax", "传    真：", 0),
+             line("fRelation", "联 系 人：", 0),
+             line("fMobilePhone", "手　　机：", 1),
+             line("fPosition", "职　　务：", 1),
+             line("fEmail", "Email：", 1),
+             line("fTaxAccount", "税　　号：", 1),
+             line("fBank", "开户银行：", 1),
+             line("fBankAccount", "银行帐号：", 1),
+             f("fBeginDate", texts_.beginDateLabel.chopped(1)).format(QStringLiteral("yyyy-mm-dd"))
+                 .date(texts_.beginDateLabel).in(1),
+             f("fStatus", QStringLiteral("状态")).type(FieldType::Boolean)
+                 .check(QStringLiteral("状　　态："), texts_.statusText).in(1),
+             line("fHomePage", " 主　　页：", 1),
+             line("fEnglishName", "英文名称：", 1),
+             f("fMaxPaySum", QStringLiteral("允许最大应付")).format(money).line(QStringLiteral("允许最大应付：")).in(2),
+             f("fMaxRemain", QStringLiteral("允许最大余额")).format(money).line(QStringLiteral("允许最大余额：")).in(2),
+             f("fRate", QStringLiteral("定金比例")).format(money).line(QStringLiteral("定金比例：")).in(2),
+             f("fOriginSum", texts_.originLabel).format(money).readOnly(inEffect)
+                 .line(texts_.originLabel + u'：').in(3),
+             f("fRemain", QStringLiteral("结余金额")).format(money).readOnly(inEffect)
+                 .line(QStringLiteral("期初余额：")).in(3),
+             f("fNotes").memo(QString()).in(4),
+             f("fCreditMoney", QStringLiteral("受誉额")).readOnly(),
+             f("fCreditDate", QStringLiteral("信用日期")).readOnly()},
+            {p1, p2, p3, opening, p4});
+    p3->addRow(gbOpening);
+    validateUnique(QStringLiteral("fCode"), texts_.duplicateCode);
+    edCode = fieldEditor<QLineEdit>(this, QStringLiteral("fCode"));
+    setUpperCase(edCode);
+    edOriginSum = fieldEditor<QLineEdit>(this, QStringLiteral("fOriginSum"));
+    edRemain = fieldEditor<QLineEdit>(this, QStringLiteral("fRemain"));
     resize(820, 500);
     FormCreate();
-}
-
-void TfrmBasePartner::QBaseInfoBeforePost() {
-    requireField(QStringLiteral("fCode"), texts_.emptyCode);
-    requireField(QStringLiteral("fName"), texts_.emptyName);
 }
 
 void TfrmBasePartner::QBaseInfoAfterInsert() {
@@ -167,8 +154,6 @@ TfrmBasePartner::Texts customerTexts() {
     t.beginDateLabel = QStringLiteral("启用日期：");
     t.statusText = QStringLiteral("是否启用");
     t.originLabel = QStringLiteral("期初应收");
-    t.emptyCode = QStringLiteral("客户编号不能为空，请重新输入！");
-    t.emptyName = QStringLiteral("客户名称不能为空，请重新输入！");
     t.duplicateCode = QStringLiteral("客户编码重复，请重新输入");
     t.listCode = QStringLiteral("客户代码");
     t.listName = QStringLiteral("客户名称");
@@ -186,8 +171,6 @@ TfrmBasePartner::Texts providerTexts() {
     t.beginDateLabel = QStringLiteral("开始日期：");
     t.statusText = QStringLiteral("启  用");
     t.originLabel = QStringLiteral("期初应付");
-    t.emptyCode = QStringLiteral("供应商编号不能为空，请重新输入！");
-    t.emptyName = QStringLiteral("供应商名称不能为空，请重新输入！");
     t.duplicateCode = QStringLiteral("供应商编码重复，请重新输入");
     t.listCode = QStringLiteral("供应商编号");
     t.listName = QStringLiteral("供应商名称");
@@ -200,11 +183,7 @@ TfrmBaseCustomer::TfrmBaseCustomer(QWidget* owner, const QString& actionName, in
     build();
 }
 
-QWidget* TfrmBaseCustomer::makeTypeEditor(QFormLayout*) {
-    auto* edit = new QLineEdit(this);
-    links()->link(edit, QStringLiteral("fTypeID"));
-    return edit;
-}
+QWidget* TfrmBaseCustomer::makeTypeEditor() { return new QLineEdit; }
 
 TfrmBaseProvider::TfrmBaseProvider(QWidget* owner, const QString& actionName, int moduleId)
     : TfrmBasePartner(owner, actionName, moduleId, providerTexts()),
@@ -214,16 +193,7 @@ TfrmBaseProvider::TfrmBaseProvider(QWidget* owner, const QString& actionName, in
     build();
 }
 
-QWidget* TfrmBaseProvider::makeTypeEditor(QFormLayout*) {
-    auto* combo = new ui::LookupCombo(types_.spec(), this);
-    links()->link(combo, QStringLiteral("fTypeID"));
-    return combo;
-}
-
-void TfrmBaseProvider::QBaseInfoBeforePost() {
-    TfrmBasePartner::QBaseInfoBeforePost();
-    requireField(QStringLiteral("fTypeID"), QStringLiteral("供应商类别不能为空，请重新输入！"), true);
-}
+QWidget* TfrmBaseProvider::makeTypeEditor() { return new ui::LookupCombo(types_.spec()); }
 
 TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseCustomer);
 TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseProvider);

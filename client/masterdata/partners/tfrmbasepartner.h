@@ -23,7 +23,7 @@ public:
     struct Texts {
         QString caption, table;
         QString codeLabel, nameLabel, fullNameLabel, typeLabel, beginDateLabel, statusText, originLabel;
-        QString emptyCode, emptyName, duplicateCode;
+        QString duplicateCode;
         QString listCode, listName;  // the list's and the find dialog's column heads
     };
 
@@ -42,11 +42,10 @@ public:
     void acFilterExecute();
 
 protected:
-    void QBaseInfoBeforePost() override;
     void QBaseInfoAfterInsert() override;
     void dsBaseInfoStateChange() override;
     // The type editor of page 1 (a number for customers, a list for providers).
-    virtual QWidget* makeTypeEditor(QFormLayout* form) = 0;
+    virtual QWidget* makeTypeEditor() = 0;
     // Finishes the window (call last in the concrete constructor).
     void build();
 
@@ -61,7 +60,7 @@ public:
     TfrmBaseCustomer(QWidget* owner, const QString& actionName = {}, int moduleId = 0);
 
 protected:
-    QWidget* makeTypeEditor(QFormLayout* form) override;
+    QWidget* makeTypeEditor() override;
 };
 
 // "供应商基础资料": providers also need a provider type.
@@ -71,8 +70,7 @@ public:
     TfrmBaseProvider(QWidget* owner, const QString& actionName = {}, int moduleId = 0);
 
 protected:
-    QWidget* makeTypeEditor(QFormLayout* form) override;
-    void QBaseInfoBeforePost() override;
+    QWidget* makeTypeEditor() override;
 
 private:
     LookupList types_;

@@ -45,39 +45,7 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
     // --- the product
     QBaseInfo.setSql(kBase + QStringLiteral(" order by fCode"));
     QBaseInfo.setUpdateTable(QStringLiteral("tProduct"));
-    auto f = [this](const char* name, const char* label) {
-        return QBaseInfo.field(QString::fromLatin1(name)).label(QString::fromUtf8(label));
-    };
-    QBaseInfo.field(QStringLiteral("fID")).dbMaintained().hidden();
-    f("fCode", "存货代码").size(50);
-    f("fName", "存货名称").size(50);
-    f("fTypeID", "类别ID");
-    f("fTypeCode", "类别代码").dbMaintained();
-    f("fSpec", "规格").size(50);
-    f("fEnglishName", "英文名称").size(200);
-    f("fColor", "颜色(花样)").size(50);
-    f("fLevel", "等级").size(50);
-    f("fUnitsName", "计量单位").size(10);
-    for (const auto& [name, label] : {std::pair{"fWholePrice", "批发价"}, {"fRetailPrice", "零售价"},
-                                      {"fPrePrice", "成本价"}, {"fRefPrice", "参考价"}, {"fMaxSum", "最大金额"},
-                                      {"fMinSum", "最小金额"}})
-        f(name, label).format(QStringLiteral("0.00"));
-    f("fMaxNum", "最大库存");
-    f("fMinNum", "最小库存");
-    f("fMethodOFPrice", "计价方式").readOnly();
-    f("fCurNum", "当前数量").readOnly();
-    f("fCurSum", "当前金额").readOnly();
-    f("fStatus", "状态").type(FieldType::Boolean);
-    f("fIsPackage", "是否组装").type(FieldType::Boolean);
-    f("fNotes", "备注").size(200);
     setUniqueSql(QStringLiteral("select fid from tProduct where upper(fcode) = upper(:Code)"));
-    validateUnique(QStringLiteral("fCode"), QStringLiteral("产品编码重复，请重新输入"));
-    QBaseInfo.field(QStringLiteral("fTypeID")).onChange([this](RecordSet& rs) {
-        const QVariant type = rs.value(QStringLiteral("fTypeID"));
-        rs.setValue(QStringLiteral("fTypeCode"),
-                    type.isNull() ? QVariant() : QTypes.lookup(QStringLiteral("fID"), {type}, QStringLiteral("fCode")));
-    });
-
     QTypeTree.setSql(QStringLiteral("Select fID,fParentID,fCode,fName from tProductType Order by fCode"));
     LookupList::refreshOnActivate(this, {&QTypes, &QUnits, &QProducts});
 
@@ -117,42 +85,29 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
         return w;
     };
     auto* p1 = new QFormLayout(page(QStringLiteral("基础资料1")));
-    cbType = new TreeCombo(QTypes.spec(), QStringLiteral("fParentID"), this);
-    links()->link(cbType, QStringLiteral("fTypeID"));
-    p1->addRow(QStringLiteral("类　　别："), cbType);
-    edCode = addLineEdit(QStringLiteral("存货代码："), QStringLiteral("fCode"), p1);
-    setUpperCase(edCode);
-    addLineEdit(QStringLiteral("存货名称："), QStringLiteral("fName"), p1);
-    addLineEdit(QStringLiteral("规　　格："), QStringLiteral("fSpec"), p1);
-    addLineEdit(QStringLiteral("颜色(花样)："), QStringLiteral("fColor"), p1);
-    addLineEdit(QStringLiteral("等　　级："), QStringLiteral("fLevel"), p1);
-    cbUnit = addLookup(QStringLiteral("计量单位："), QStringLiteral("fUnitsName"), QUnits.spec(), p1);
-    addLineEdit(QStringLiteral("英文名称："), QStringLiteral("fEnglishName"), p1);
-
     auto* p2 = new QFormLayout(page(QStringLiteral("基础资料2")));
-    addLineEdit(QStringLiteral("批 发 价："), QStringLiteral("fWholePrice"), p2);
-    addLineEdit(QStringLiteral("参 考 价："), QStringLiteral("fRefPrice"), p2);
-    addLineEdit(QStringLiteral("成 本 价："), QStringLiteral("fPrePrice"), p2);
-    addLineEdit(QStringLiteral("零 售 价："), QStringLiteral("fRetailPrice"), p2);
-    addLineEdit(QStringLiteral("最大库存："), QStringLiteral("fMaxNum"), p2);
-    addLineEdit(QStringLiteral("最小库存："), QStringLiteral("fMinNum"), p2);
-    addLineEdit(QStringLiteral("最大金额："), QStringLiteral("fMaxSum"), p2);
-    addLineEdit(QStringLiteral("最小金额："), QStringLiteral("fMinSum"), p2);
-    addCheck(QString(), QStringLiteral("启用"), QStringLiteral("fStatus"), p2);
-    addCheck(QString(), QStringLiteral("组装"), QStringLiteral("fIsPackage"), p2);
-
     auto* p3 = new QFormLayout(page(QStringLiteral("基础资料3")));
-    addMemo(QStringLiteral("备　　注："), QStringLiteral("fNotes"), p3);
+    cbType = new TreeCombo(QTypes.spec(), QStringLiteral("fParentID"));
+    QList<FieldDecl> fields = productFields();
+    fields[0].editor(QStringLiteral("类　　别："), cbType);
+    fields[0].onChange([this](RecordSet& rs) {
+        const QVariant type = rs.value(QStringLiteral("fTypeID"));
+        rs.setValue(QStringLiteral("fTypeCode"),
+                    type.isNull() ? QVariant() : QTypes.lookup(QStringLiteral("fID"), {type}, QStringLiteral("fCode")));
+    });
+    fields[6].lookup(QStringLiteral("计量单位："), QUnits.spec());
+    declare(fields, {p1, p2, p3}, false);
+    validateUnique(QStringLiteral("fCode"), QStringLiteral("产品编码重复，请重新输入"));
+    edCode = fieldEditor<QLineEdit>(this, QStringLiteral("fCode"));
+    setUpperCase(edCode);
+    cbUnit = fieldEditor<ui::LookupCombo>(this, QStringLiteral("fUnitsName"));
 
     page(QStringLiteral("产品BOM"), bomPage);
     page(QStringLiteral("产品图样"), picturePage);
     page(QStringLiteral("产品工艺单"), documentPage);
 
     productGrid = new ui::DataGrid(&QBaseInfo, this);
-    productGrid->setColumns({{QStringLiteral("fCode"), QStringLiteral("存货代码"), 110},
-                             {QStringLiteral("fName"), QStringLiteral("存货名称"), 150},
-                             {QStringLiteral("fTypeCode"), QStringLiteral("类别代码"), 70},
-                             {QStringLiteral("fID"), QStringLiteral("ID"), 50}});
+    productGrid->setColumns(gridColumnsOf(fields));
     productGrid->setReadOnly(true);
     productGrid->setRowSelect(true);
     disableWhileEditing(productGrid);
@@ -160,8 +115,6 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
     editLayout()->addWidget(productGrid, 1);
 
     search = new TfrmLookupProduct(this);
-    setFindColumns({{QStringLiteral("fCode"), QStringLiteral("存货代码"), 100},
-                    {QStringLiteral("fName"), QStringLiteral("存货名称"), 150}});
 
     // --- reactions
     connect(&QTypeTree, &RecordSet::currentChanged, this, [this] {
@@ -195,6 +148,42 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
     resize(900, 600);
     FormCreate();
     showPicture();
+}
+
+// The product's own fields; the type (first) and the unit (seventh) get their editors from
+// the window's lists.
+QList<FieldDecl> TfrmBaseProduct::productFields() {
+    auto f = [](const char* name, const char* label) {
+        return FieldDecl(QString::fromLatin1(name), QString::fromUtf8(label));
+    };
+    auto line = [](FieldDecl d, const char* editLabel, int form) {
+        return d.line(QString::fromUtf8(editLabel)).in(form);
+    };
+    const QString money = QStringLiteral("0.00");
+    return {f("fTypeID", "类别ID"),
+            line(f("fCode", "存货代码").size(50).grid(110).find(100), "存货代码：", 0),
+            line(f("fName", "存货名称").size(50).grid(150).find(150), "存货名称：", 0),
+            line(f("fSpec", "规格").size(50), "规　　格：", 0),
+            line(f("fColor", "颜色(花样)").size(50), "颜色(花样)：", 0),
+            line(f("fLevel", "等级").size(50), "等　　级：", 0),
+            f("fUnitsName", "计量单位").size(10),
+            line(f("fEnglishName", "英文名称").size(200), "英文名称：", 0),
+            line(f("fWholePrice", "批发价").format(money), "批 发 价：", 1),
+            line(f("fRefPrice", "参考价").format(money), "参 考 价：", 1),
+            line(f("fPrePrice", "成本价").format(money), "成 本 价：", 1),
+            line(f("fRetailPrice", "零售价").format(money), "零 售 价：", 1),
+            line(f("fMaxNum", "最大库存"), "最大库存：", 1),
+            line(f("fMinNum", "最小库存"), "最小库存：", 1),
+            line(f("fMaxSum", "最大金额").format(money), "最大金额：", 1),
+            line(f("fMinSum", "最小金额").format(money), "最小金额：", 1),
+            f("fStatus", "状态").type(FieldType::Boolean).check(QString(), QStringLiteral("启用")).in(1),
+            f("fIsPackage", "是否组装").type(FieldType::Boolean).check(QString(), QStringLiteral("组装")).in(1),
+            f("fNotes", "备注").size(200).memo(QStringLiteral("备　　注：")).in(2),
+            f("fTypeCode", "类别代码").dbMaintained().grid(70),
+            f("fID", "ID").key().grid(50),
+            f("fMethodOFPrice", "计价方式").readOnly(),
+            f("fCurNum", "当前数量").readOnly(),
+            f("fCurSum", "当前金额").readOnly()};
 }
 
 bool TfrmBaseProduct::hasId() const {
@@ -273,12 +262,6 @@ void TfrmBaseProduct::acCopyExecute() {
 void TfrmBaseProduct::QBaseInfoBeforePost() {
     // a component line still open in the grid goes into the batch first
     bomPage->finishOpenLine();
-    requireField(QStringLiteral("fCode"), QStringLiteral("产品编号不能为空，请重新输入！"));
-    requireField(QStringLiteral("fName"), QStringLiteral("产品名称不能为空，请重新输入！"));
-    requireField(QStringLiteral("fTypeID"), QStringLiteral("产品类别编号不能为空，请重新输入！"), true);
-    requireField(QStringLiteral("fUnitsName"), QStringLiteral("计量单位不能为空，请重新输入！"));
-    requireField(QStringLiteral("fStatus"), QStringLiteral("状态不能为空，请重新输入！"));
-    requireField(QStringLiteral("fIsPackage"), QStringLiteral("是否组装不能为空，请重新输入！"));
 }
 
 // Inside the product's transaction, after its row: picture, document path, components.

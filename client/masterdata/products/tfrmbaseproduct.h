@@ -82,6 +82,7 @@ protected:
     void cancelDetails() override;
 
 private:
+    static QList<FieldDecl> productFields();
     bool hasId() const;
     void showPicture() { picturePage->showPicture(); }
     void startEditingDetails();
