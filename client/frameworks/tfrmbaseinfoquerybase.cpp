@@ -20,32 +20,26 @@ using data::RecordSet;
 TfrmBaseInfoQueryBase::TfrmBaseInfoQueryBase(QWidget* owner, const QString& actionName, int moduleId)
     : TfrmQueryBase(owner, actionName, moduleId), QQuery(&TdmClient::instance()->account()) {
     setWindowTitle(QStringLiteral("基础资料查询窗体的基类"));
-    ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar->setIconSize(QSize(20, 20));
-    acPrint = makeAction(QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), QStyle::SP_FileDialogInfoView);
-    acFirst = makeAction(QStringLiteral("首条"), QKeySequence(Qt::Key_F2), QStyle::SP_MediaSkipBackward);
-    acPrior = makeAction(QStringLiteral("上条"), QKeySequence(Qt::Key_F3), QStyle::SP_MediaSeekBackward);
-    acNext = makeAction(QStringLiteral("下条"), QKeySequence(Qt::Key_F4), QStyle::SP_MediaSeekForward);
-    acLast = makeAction(QStringLiteral("末条"), QKeySequence(Qt::Key_F5), QStyle::SP_MediaSkipForward);
-    acFind = makeAction(QStringLiteral("查找"), QKeySequence(Qt::CTRL | Qt::Key_F), QStyle::SP_FileDialogContentsView);
-    acExit = makeAction(QStringLiteral("关闭"), QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_DialogCloseButton);
-    ToolBar->addAction(acPrint);
-    ToolBar->addSeparator();
-    for (QAction* a : {acFirst, acPrior, acNext, acLast}) ToolBar->addAction(a);
-    ToolBar->addSeparator();
-    ToolBar->addAction(acFind);
-    ToolBar->addSeparator();
-    ToolBar->addAction(acExit);
+    core_ = new RecordCore(this);
+    const Right none = Right::None;
+    ToolBar = core_->buildActions({
+        {QStringLiteral("acPrint"), QStringLiteral("打印"), {}, QKeySequence(Qt::CTRL | Qt::Key_P), QStyle::SP_FileDialogInfoView, true, Right::Print},
+        {QStringLiteral("acFirst"), QStringLiteral("首条"), {}, QKeySequence(Qt::Key_F2), QStyle::SP_MediaSkipBackward, true, none, true},
+        {QStringLiteral("acPrior"), QStringLiteral("上条"), {}, QKeySequence(Qt::Key_F3), QStyle::SP_MediaSeekBackward},
+        {QStringLiteral("acNext"), QStringLiteral("下条"), {}, QKeySequence(Qt::Key_F4), QStyle::SP_MediaSeekForward},
+        {QStringLiteral("acLast"), QStringLiteral("末条"), {}, QKeySequence(Qt::Key_F5), QStyle::SP_MediaSkipForward},
+        {QStringLiteral("acFind"), QStringLiteral("查找"), {}, QKeySequence(Qt::CTRL | Qt::Key_F), QStyle::SP_FileDialogContentsView, true, none, true},
+        {QStringLiteral("acExit"), QStringLiteral("关闭"), {}, QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_DialogCloseButton, true, none, true},
+    });
+    for (auto [slot, name] : {std::pair{&acPrint, "acPrint"}, {&acFirst, "acFirst"}, {&acPrior, "acPrior"},
+                              {&acNext, "acNext"}, {&acLast, "acLast"}, {&acFind, "acFind"}, {&acExit, "acExit"}})
+        *slot = core_->action(QString::fromLatin1(name));
+    core_->bindRight(Right::Print, &CanPrint);
 
-    auto move = [this](void (RecordSet::*step)()) { ui::guarded(this, [&] { (QQuery.*step)(); }); };
-    connect(acFirst, &QAction::triggered, this, [move] { move(&RecordSet::first); });
-    connect(acPrior, &QAction::triggered, this, [move] { move(&RecordSet::prior); });
-    connect(acNext, &QAction::triggered, this, [move] { move(&RecordSet::next); });
-    connect(acLast, &QAction::triggered, this, [move] { move(&RecordSet::last); });
-    connect(acFind, &QAction::triggered, this, [this] { acFindExecute(); });
-    connect(acPrint, &QAction::triggered, this, [this] { acPrintExecute(); });
-    connect(acExit, &QAction::triggered, this, [this] { close(); });
+    core_->navigate([this] { return &QQuery; });
+    core_->onTriggered(QStringLiteral("acFind"), [this] { acFindExecute(); });
+    core_->onTriggered(QStringLiteral("acPrint"), [this] { acPrintExecute(); });
+    core_->onTriggered(QStringLiteral("acExit"), [this] { close(); });
 
     auto rule = [this] { updateActions(); };
     connect(&QQuery, &RecordSet::currentChanged, this, rule);
@@ -59,18 +53,10 @@ TfrmBaseInfoQueryBase::TfrmBaseInfoQueryBase(QWidget* owner, const QString& acti
     resize(720, 460);
 }
 
-QAction* TfrmBaseInfoQueryBase::makeAction(const QString& caption, const QKeySequence& shortcut, int icon) {
-    auto* a = new QAction(style()->standardIcon(QStyle::StandardPixmap(icon)), caption, this);
-    a->setToolTip(caption);
-    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    a->setShortcutContext(Qt::WindowShortcut);
-    return a;
-}
-
 void TfrmBaseInfoQueryBase::FormCreate() {
     if (created_) return;
     created_ = true;
-    CanPrint = rights().print;
+    core_->loadRights();
     if (!QQuery.isActive() && !QQuery.sql().isEmpty()) ui::guarded(this, [this] { QQuery.open(); });
     updateActions();
 }
@@ -81,13 +67,8 @@ void TfrmBaseInfoQueryBase::showEvent(QShowEvent* event) {
 }
 
 void TfrmBaseInfoQueryBase::updateActions() {
-    const int current = QQuery.currentIndex();
-    const int count = QQuery.isActive() ? QQuery.recordCount() : 0;
-    acFirst->setEnabled(current > 0);
-    acPrior->setEnabled(current > 0);
-    acLast->setEnabled(current >= 0 && current < count - 1);
-    acNext->setEnabled(current >= 0 && current < count - 1);
-    acPrint->setEnabled(CanPrint && QQuery.isActive());
+    core_->updateNavigation();
+    core_->enable(acPrint, QQuery.isActive());
 }
 
 ui::DataGrid* TfrmBaseInfoQueryBase::addGrid(const QList<ui::Column>& columns, QLayout* layout) {

@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "client/frameworks/listreport.h"
+#include "client/frameworks/recordcore.h"
 #include "client/frameworks/tfrmquerybase.h"
 #include "dataset/recordset.h"
 #include "report/document.h"
@@ -78,7 +79,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QAction* makeAction(const QString& caption, const QKeySequence& shortcut, int icon);
+    RecordCore* core_;
 
     QVBoxLayout* body_;
     QString reportTitle_, reportSubtitle_;

@@ -90,6 +90,7 @@ TfrmBillBase::TfrmBillBase(QWidget* owner, const QString& actionName, int module
     }
     openSql_ = FindSQL = QStringLiteral("select * from %1 where %2").arg(decl.masterTable, filter);
 
+    core_ = new RecordCore(this);
     declareFields();
     buildActions();
     buildLayout();
@@ -173,72 +174,68 @@ void TfrmBillBase::declareFields() {
 }
 
 void TfrmBillBase::buildActions() {
-    QStyle* st = style();
-    struct Def {
-        QAction** slot;
-        const char* name;
-        QString caption, hint;
-        QKeySequence key;
-        QStyle::StandardPixmap icon;
-    };
-    const Def defs[] = {
-        {&acNew, "acNew", QStringLiteral("新建"), QStringLiteral("新建单据"), QKeySequence(Qt::CTRL | Qt::Key_Insert), QStyle::SP_FileIcon},
-        {&acModify, "acModify", QStringLiteral("编辑"), {}, QKeySequence(Qt::CTRL | Qt::Key_E), QStyle::SP_FileDialogDetailedView},
-        {&acDelete, "acDelete", QStringLiteral("删除"), QStringLiteral("删除单据"), QKeySequence(Qt::CTRL | Qt::Key_Delete), QStyle::SP_TrashIcon},
-        {&acFirst, "acFirst", QStringLiteral("首张"), {}, QKeySequence(Qt::Key_F2), QStyle::SP_MediaSkipBackward},
-        {&acPrior, "acPrior", QStringLiteral("上张"), {}, QKeySequence(Qt::Key_F3), QStyle::SP_MediaSeekBackward},
-        {&acNext, "acNext", QStringLiteral("下张"), {}, QKeySequence(Qt::Key_F4), QStyle::SP_MediaSeekForward},
-        {&acLast, "acLast", QStringLiteral("末张"), {}, QKeySequence(Qt::Key_F5), QStyle::SP_MediaSkipForward},
-        {&acConfirm, "acConfirm", QStringLiteral("审核"), QStringLiteral("审核"), {}, QStyle::SP_DialogApplyButton},
-        {&acCounteract, "acCounteract", QStringLiteral("冲销"), {}, {}, QStyle::SP_DialogCancelButton},
-        {&acBegin, "acBegin", QStringLiteral("启动"), {}, {}, QStyle::SP_MediaPlay},
-        {&acFinish, "acFinish", QStringLiteral("结单"), {}, {}, QStyle::SP_DialogYesButton},
-        {&acImport, "acImport", QStringLiteral("引入"), {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), QStyle::SP_ArrowDown},
-        {&acAddLine, "acAddLine", QStringLiteral("增加"), QStringLiteral("增加明细"), QKeySequence(Qt::CTRL | Qt::Key_I), QStyle::SP_FileDialogNewFolder},
-        {&acDelLine, "acDelLine", QStringLiteral("删除"), QStringLiteral("删除明细"), QKeySequence(Qt::CTRL | Qt::Key_D), QStyle::SP_DialogDiscardButton},
-        {&acSave, "acSave", QStringLiteral("保存"), {}, QKeySequence(Qt::CTRL | Qt::Key_S), QStyle::SP_DialogSaveButton},
-        {&acCancel, "acCancel", QStringLiteral("取消"), {}, QKeySequence(Qt::CTRL | Qt::Key_Backspace), QStyle::SP_BrowserStop},
-        {&acPrint, "acPrint", QStringLiteral("打印"), {}, QKeySequence(Qt::CTRL | Qt::Key_P), QStyle::SP_FileDialogContentsView},
-        {&acFind, "acFind", QStringLiteral("查找"), {}, QKeySequence(Qt::CTRL | Qt::Key_F), QStyle::SP_FileDialogStart},
-        {&acExit, "acExit", QStringLiteral("关闭"), {}, QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_DialogCloseButton},
-    };
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar->setIconSize(QSize(20, 20));
-    for (const Def& d : defs) {
-        auto* a = new QAction(st->standardIcon(d.icon), d.caption, this);
-        a->setObjectName(QString::fromLatin1(d.name));
-        a->setToolTip(d.hint.isEmpty() ? d.caption : d.hint);
-        if (!d.key.isEmpty()) a->setShortcut(d.key);
-        *d.slot = a;
-        actions_.insert(a->objectName(), a);
-        const QString n = a->objectName();
-        // dividers as the tool bar orders its groups
-        if (n == QLatin1String("acFirst") || n == QLatin1String("acConfirm") || n == QLatin1String("acImport") ||
-            n == QLatin1String("acSave") || n == QLatin1String("acExit"))
-            ToolBar->addSeparator();
-        ToolBar->addAction(a);
+    using S = QStyle;
+    const Right none = Right::None;
+    auto key = [](auto k) { return QKeySequence(k); };
+    // in the tool bar's order, dividers between its groups
+    ToolBar = core_->buildActions({
+        {QStringLiteral("acNew"), QStringLiteral("新建"), QStringLiteral("新建单据"), key(Qt::CTRL | Qt::Key_Insert), S::SP_FileIcon, true, Right::Insert},
+        {QStringLiteral("acModify"), QStringLiteral("编辑"), {}, key(Qt::CTRL | Qt::Key_E), S::SP_FileDialogDetailedView, true, Right::Edit},
+        {QStringLiteral("acDelete"), QStringLiteral("删除"), QStringLiteral("删除单据"), key(Qt::CTRL | Qt::Key_Delete), S::SP_TrashIcon, true, Right::Delete},
+        {QStringLiteral("acFirst"), QStringLiteral("首张"), {}, key(Qt::Key_F2), S::SP_MediaSkipBackward, true, none, true},
+        {QStringLiteral("acPrior"), QStringLiteral("上张"), {}, key(Qt::Key_F3), S::SP_MediaSeekBackward},
+        {QStringLiteral("acNext"), QStringLiteral("下张"), {}, key(Qt::Key_F4), S::SP_MediaSeekForward},
+        {QStringLiteral("acLast"), QStringLiteral("末张"), {}, key(Qt::Key_F5), S::SP_MediaSkipForward},
+        {QStringLiteral("acConfirm"), QStringLiteral("审核"), QStringLiteral("审核"), {}, S::SP_DialogApplyButton, true, Right::Confirm, true},
+        {QStringLiteral("acCounteract"), QStringLiteral("冲销"), {}, {}, S::SP_DialogCancelButton, true, Right::Cancel},
+        {QStringLiteral("acBegin"), QStringLiteral("启动"), {}, {}, S::SP_MediaPlay},
+        {QStringLiteral("acFinish"), QStringLiteral("结单"), {}, {}, S::SP_DialogYesButton, true, Right::Finish},
+        {QStringLiteral("acImport"), QStringLiteral("引入"), {}, key(Qt::CTRL | Qt::ALT | Qt::Key_I), S::SP_ArrowDown, true, Right::Insert, true},
+        {QStringLiteral("acAddLine"), QStringLiteral("增加"), QStringLiteral("增加明细"), key(Qt::CTRL | Qt::Key_I), S::SP_FileDialogNewFolder},
+        {QStringLiteral("acDelLine"), QStringLiteral("删除"), QStringLiteral("删除明细"), key(Qt::CTRL | Qt::Key_D), S::SP_DialogDiscardButton},
+        {QStringLiteral("acSave"), QStringLiteral("保存"), {}, key(Qt::CTRL | Qt::Key_S), S::SP_DialogSaveButton, true, none, true},
+        {QStringLiteral("acCancel"), QStringLiteral("取消"), {}, key(Qt::CTRL | Qt::Key_Backspace), S::SP_BrowserStop},
+        {QStringLiteral("acPrint"), QStringLiteral("打印"), {}, key(Qt::CTRL | Qt::Key_P), S::SP_FileDialogContentsView, true, Right::Print},
+        {QStringLiteral("acFind"), QStringLiteral("查找"), {}, key(Qt::CTRL | Qt::Key_F), S::SP_FileDialogStart},
+        {QStringLiteral("acExit"), QStringLiteral("关闭"), {}, key(Qt::CTRL | Qt::Key_Q), S::SP_DialogCloseButton, true, none, true},
+    });
+    for (auto [slot, name] :
+         {std::pair{&acNew, "acNew"}, {&acModify, "acModify"}, {&acDelete, "acDelete"}, {&acFirst, "acFirst"},
+          {&acPrior, "acPrior"}, {&acNext, "acNext"}, {&acLast, "acLast"}, {&acConfirm, "acConfirm"},
+          {&acCounteract, "acCounteract"}, {&acBegin, "acBegin"}, {&acFinish, "acFinish"}, {&acImport, "acImport"},
+          {&acAddLine, "acAddLine"}, {&acDelLine, "acDelLine"}, {&acSave, "acSave"}, {&acCancel, "acCancel"},
+          {&acPrint, "acPrint"}, {&acFind, "acFind"}, {&acExit, "acExit"}}) {
+        *slot = core_->action(QString::fromLatin1(name));
     }
-    auto run = [this](QAction* a, auto fn) { connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); }); };
-    run(acNew, &TfrmBillBase::acNewExecute);
-    run(acModify, &TfrmBillBase::acModifyExecute);
-    run(acDelete, &TfrmBillBase::acDeleteExecute);
-    run(acSave, &TfrmBillBase::acSaveExecute);
-    connect(acCancel, &QAction::triggered, this, [this] { acCancelExecute(true); });
-    connect(acFirst, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QMaster.first(); }); });
-    connect(acPrior, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QMaster.prior(); }); });
-    connect(acNext, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QMaster.next(); }); });
-    connect(acLast, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QMaster.last(); }); });
-    run(acConfirm, &TfrmBillBase::acConfirmExecute);
-    run(acCounteract, &TfrmBillBase::acCounteractExecute);
-    run(acFinish, &TfrmBillBase::acFinishExecute);
-    run(acImport, &TfrmBillBase::acImportExecute);
-    run(acAddLine, &TfrmBillBase::acAddLineExecute);
-    run(acDelLine, &TfrmBillBase::acDelLineExecute);
-    run(acPrint, &TfrmBillBase::acPrintExecute);
-    run(acFind, &TfrmBillBase::acFindExecute);
-    connect(acExit, &QAction::triggered, this, &QWidget::close);
+    core_->bindRight(Right::Insert, &CanInsert);
+    core_->bindRight(Right::Edit, &CanEdit);
+    core_->bindRight(Right::Delete, &CanDelete);
+    core_->bindRight(Right::Print, &CanPrint);
+    core_->bindRight(Right::Confirm, &CanConfirm);
+    core_->bindRight(Right::Cancel, &CanCancel);
+    core_->bindRight(Right::Start, &CanStart);
+    core_->bindRight(Right::Finish, &CanFinish);
+
+    auto run = [this](const char* name, auto fn) {
+        core_->onTriggered(QString::fromLatin1(name), [this, fn] { (this->*fn)(); });
+    };
+    run("acNew", &TfrmBillBase::acNewExecute);
+    run("acModify", &TfrmBillBase::acModifyExecute);
+    run("acDelete", &TfrmBillBase::acDeleteExecute);
+    run("acSave", &TfrmBillBase::acSaveExecute);
+    core_->onTriggered(QStringLiteral("acCancel"), [this] { acCancelExecute(true); });
+    run("acConfirm", &TfrmBillBase::acConfirmExecute);
+    run("acCounteract", &TfrmBillBase::acCounteractExecute);
+    run("acFinish", &TfrmBillBase::acFinishExecute);
+    run("acImport", &TfrmBillBase::acImportExecute);
+    run("acAddLine", &TfrmBillBase::acAddLineExecute);
+    run("acDelLine", &TfrmBillBase::acDelLineExecute);
+    run("acPrint", &TfrmBillBase::acPrintExecute);
+    run("acFind", &TfrmBillBase::acFindExecute);
+    core_->onTriggered(QStringLiteral("acExit"), [this] { close(); });
+    core_->navigate([this] { return &QMaster; }, [this] { return QMaster.isEditing(); });
+    core_->setCloseQuestion([this] { return QMaster.isEditing(); }, [this] { acSaveExecute(); },
+                            [this] { acCancelExecute(false); });
 }
 
 void TfrmBillBase::buildLayout() {
@@ -357,7 +354,7 @@ void TfrmBillBase::applyVariant() {
 
 void TfrmBillBase::showActions(const QStringList& names, bool visible) {
     for (const QString& n : names)
-        if (QAction* a = actions_.value(n)) a->setVisible(visible);
+        if (QAction* a = core_->action(n)) a->setVisible(visible);
 }
 
 void TfrmBillBase::setFooterSums(const QList<QPair<QString, QString>>& sums) {
@@ -431,17 +428,7 @@ void TfrmBillBase::showEvent(QShowEvent* event) {
     if (failed_) QTimer::singleShot(0, this, &QWidget::close);
 }
 
-void TfrmBillBase::LoadRights() {
-    const Rights r = rights();
-    CanInsert = r.insert;
-    CanEdit = r.edit;
-    CanDelete = r.remove;
-    CanPrint = r.print;
-    CanConfirm = r.confirm;
-    CanCancel = r.cancel;
-    CanStart = r.start;
-    CanFinish = r.finish;
-}
+void TfrmBillBase::LoadRights() { core_->loadRights(); }
 
 bool TfrmBillBase::isNewBill() const {
     return QMaster.isEditing() && QMaster.updateStatus() == RecordSet::Inserted;
@@ -473,26 +460,22 @@ void TfrmBillBase::dsMasterStateChange() {
     const bool submitted = hasRow && isSubmitted();
     const bool cancelled = hasRow && isCancelled();
     const bool finished = hasRow && isFinished();
-    const int row = QMaster.currentIndex(), rows = QMaster.recordCount();
 
-    acSave->setEnabled(editing);
-    acCancel->setEnabled(editing);
-    acAddLine->setEnabled(editing);
-    acDelLine->setEnabled(editing);
-    acNew->setEnabled(CanInsert && !editing && QMaster.isActive());
-    acModify->setEnabled(CanEdit && !editing && hasRow && !submitted);
-    acDelete->setEnabled(CanDelete && hasRow && !submitted);
-    acPrint->setEnabled(CanPrint && hasRow);
-    acConfirm->setEnabled(CanConfirm && hasRow && !blank(QMaster.value(QStringLiteral("fID"))) && !cancelled &&
-                          !finished && !editing);
-    acCounteract->setEnabled(CanCancel && submitted && !cancelled && !finished && !editing);
-    acFinish->setEnabled(CanFinish && submitted && !cancelled && !finished && !editing);
-    acFind->setEnabled(!editing);
-    acFirst->setEnabled(!editing && row > 0);
-    acPrior->setEnabled(acFirst->isEnabled());
-    acLast->setEnabled(!editing && row >= 0 && row < rows - 1);
-    acNext->setEnabled(acLast->isEnabled());
-    acImport->setEnabled(CanInsert);
+    core_->enable(acSave, editing);
+    core_->enable(acCancel, editing);
+    core_->enable(acAddLine, editing);
+    core_->enable(acDelLine, editing);
+    core_->enable(acNew, !editing && QMaster.isActive());
+    core_->enable(acModify, !editing && hasRow && !submitted);
+    core_->enable(acDelete, hasRow && !submitted);
+    core_->enable(acPrint, hasRow);
+    core_->enable(acConfirm,
+                  hasRow && !blank(QMaster.value(QStringLiteral("fID"))) && !cancelled && !finished && !editing);
+    core_->enable(acCounteract, submitted && !cancelled && !finished && !editing);
+    core_->enable(acFinish, submitted && !cancelled && !finished && !editing);
+    core_->enable(acFind, !editing);
+    core_->updateNavigation();
+    core_->enable(acImport, true);
     acConfirm->setText(submitted ? QStringLiteral("弃审") : QStringLiteral("审核"));
 
     for (const auto& [c, v] : signSubmit_) {
@@ -591,26 +574,22 @@ void TfrmBillBase::restoreEditing(bool fresh, const QVariant& oldNo) {
 bool TfrmBillBase::acSaveExecute() {
     if (!QMaster.isEditing()) return false;
     if (!commitEditors()) return false;
-    ui::WaitCursor wait;
-    if (!ui::guarded(this, [this] {
-            QDetail.checkBrowseMode();
-            runChecks();
-        })) {
-        return false;
-    }
-    const bool fresh = isNewBill();
-    const QVariant oldNo = QMaster.value(QStringLiteral("fNO"));
-    try {
-        Transaction t(connection());
+    bool fresh = false;
+    QVariant oldNo;
+    SaveSteps steps;
+    steps.check = [this] {
+        QDetail.checkBrowseMode();
+        runChecks();
+    };
+    steps.write = [&] {
+        fresh = isNewBill();
+        oldNo = QMaster.value(QStringLiteral("fNO"));
         if (fresh && blank(oldNo)) {
             QString no;
             try {
                 no = drawOutNumber();
             } catch (const DbError& e) {
-                t.rollback();
-                wait.restore();
-                msg::error(this, QStringLiteral("取单据号失败！\r\n") + e.message());
-                return false;
+                throw data::DataError(QStringLiteral("取单据号失败！\r\n") + e.message());
             }
             QMaster.setValue(QStringLiteral("fNO"), no);
         }
@@ -618,21 +597,13 @@ bool TfrmBillBase::acSaveExecute() {
         QMaster.post();  // the bill's hooks; written below with its lines
         applyHeader(QMaster);
         QDetail.applyUpdates();
-        t.commit();
-    } catch (const data::Abort&) {
-        restoreEditing(fresh, oldNo);
-        return false;
-    } catch (const data::DataError& e) {
-        restoreEditing(fresh, oldNo);
-        wait.restore();
-        msg::error(this, e.message());
-        return false;
-    } catch (const DbError& e) {
-        restoreEditing(fresh, oldNo);
-        wait.restore();
-        msg::error(this, QStringLiteral("存盘失败!") + e.text());
-        return false;
-    }
+    };
+    steps.restore = [&] { restoreEditing(fresh, oldNo); };
+    // a refusal of the window's own reads as it is worded
+    steps.failureText = [](const DbError& e) {
+        return dynamic_cast<const data::DataError*>(&e) ? e.message() : QStringLiteral("存盘失败!") + e.text();
+    };
+    if (!core_->save(connection(), steps)) return false;
     QMaster.commitUpdates();
     QDetail.commitUpdates();
     ui::guarded(this, [this] { QDetail.attach(); });
@@ -888,28 +859,18 @@ void TfrmBillBase::acImportExecute() {
 }
 
 void TfrmBillBase::closeEvent(QCloseEvent* event) {
-    if (QMaster.isEditing()) {
-        switch (msg::yesNoCancel(this, QStringLiteral("是否保存当前的修改？"))) {
-            case msg::Answer::Yes:
-                acSaveExecute();
-                if (QMaster.isEditing()) {
-                    event->ignore();
-                    return;
-                }
-                break;
-            case msg::Answer::No:
-                acCancelExecute(false);
-                if (QMaster.isEditing()) {
-                    event->ignore();
-                    return;
-                }
-                break;
-            default:
-                event->ignore();
-                return;
-        }
+    if (!core_->allowClose()) {
+        event->ignore();
+        return;
     }
-    TfrmBase::closeEvent(event);
+    TfrmBase::closeEvent(event);  // runs reject(): the question is not asked twice
+    core_->closeEnded();
+}
+
+void TfrmBillBase::reject() {
+    if (!core_->allowClose()) return;
+    TfrmBase::reject();
+    core_->closeEnded();
 }
 
 }  // namespace tessor::client

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/frameworks/recordcore.h"
 #include "client/frameworks/tfrmimportbase.h"
 #include "client/frameworks/tfrmlookupbase.h"
 #include "client/lookups/lookups.h"
@@ -106,7 +107,9 @@ public:
     bool isSubmitted() const;
     bool isCancelled() const;
     bool isFinished() const;
-    QAction* action(const QString& name) const { return actions_.value(name); }
+    QAction* action(const QString& name) const { return core_->action(name); }
+    // The actions, rights, moving, save guard and close question of the window.
+    RecordCore* core() const { return core_; }
     TfrmLookupBase* searchDialog() const { return searchDialog_; }  // made by the first acFindExecute()
     TfrmImportBase* importWindow() const { return importWindow_; }  // made by the first acImportExecute()
 
@@ -188,6 +191,7 @@ protected:
     Connection& connection() const;
     QString userName() const;
     void closeEvent(QCloseEvent* event) override;
+    void reject() override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -207,6 +211,7 @@ private:
     QString openSql() const;
     void refresh();
 
+    RecordCore* core_ = nullptr;
     BillDecl decl_;
     BillVariant variant_;
     QString openSql_;
@@ -214,7 +219,6 @@ private:
     SearchDecl search_;
     TfrmLookupBase* searchDialog_ = nullptr;
     QPointer<TfrmImportBase> importWindow_;
-    QHash<QString, QAction*> actions_;
     QList<LookupList*> lookups_;
     QGridLayout* header_ = nullptr;
     QList<QPair<QLabel*, QLabel*>> signSubmit_, signCancel_;

@@ -24,40 +24,27 @@ using data::RecordSet;
 TfrmDetailBase::TfrmDetailBase(QWidget* owner, const QString& actionName, int moduleId)
     : TfrmQueryBase(owner, actionName, moduleId), QinfoBase(&TdmClient::instance()->account()) {
     setWindowTitle(QStringLiteral("XX明细表"));
-    CanPrint = rights().print;
+    core_ = new RecordCore(this);
+    const Right none = Right::None;
+    ToolBar = core_->buildActions({
+        {QStringLiteral("accOpen"), QStringLiteral("打开"), {}, {}, QStyle::SP_DialogOpenButton},
+        {QStringLiteral("acFirst"), QStringLiteral("首条"), QStringLiteral("首张"), QKeySequence(Qt::Key_F2), QStyle::SP_MediaSkipBackward, true, none, true},
+        {QStringLiteral("acPrior"), QStringLiteral("上条"), QStringLiteral("上张"), QKeySequence(Qt::Key_F3), QStyle::SP_MediaSeekBackward},
+        {QStringLiteral("acNext"), QStringLiteral("下条"), QStringLiteral("下张"), QKeySequence(Qt::Key_F4), QStyle::SP_MediaSeekForward},
+        {QStringLiteral("acLast"), QStringLiteral("末条"), QStringLiteral("末张"), QKeySequence(Qt::Key_F5), QStyle::SP_MediaSkipForward},
+        {QStringLiteral("acPrint"), QStringLiteral("打印"), {}, QKeySequence(Qt::CTRL | Qt::Key_P), QStyle::SP_FileDialogInfoView, true, Right::Print, true},
+        {QStringLiteral("acExit"), QStringLiteral("关闭"), {}, QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_DialogCloseButton, true, none, true},
+    });
+    for (auto [slot, name] : {std::pair{&accOpen, "accOpen"}, {&acFirst, "acFirst"}, {&acPrior, "acPrior"},
+                              {&acNext, "acNext"}, {&acLast, "acLast"}, {&acPrint, "acPrint"}, {&acExit, "acExit"}})
+        *slot = core_->action(QString::fromLatin1(name));
+    core_->bindRight(Right::Print, &CanPrint);
+    core_->loadRights();
 
-    ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar->setIconSize(QSize(20, 20));
-    accOpen = makeAction(QStringLiteral("打开"), QStringLiteral("打开"), {}, QStyle::SP_DialogOpenButton);
-    acFirst = makeAction(QStringLiteral("首条"), QStringLiteral("首张"), QKeySequence(Qt::Key_F2),
-                         QStyle::SP_MediaSkipBackward);
-    acPrior = makeAction(QStringLiteral("上条"), QStringLiteral("上张"), QKeySequence(Qt::Key_F3),
-                         QStyle::SP_MediaSeekBackward);
-    acNext = makeAction(QStringLiteral("下条"), QStringLiteral("下张"), QKeySequence(Qt::Key_F4),
-                        QStyle::SP_MediaSeekForward);
-    acLast = makeAction(QStringLiteral("末条"), QStringLiteral("末张"), QKeySequence(Qt::Key_F5),
-                        QStyle::SP_MediaSkipForward);
-    acPrint = makeAction(QStringLiteral("打印"), QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                         QStyle::SP_FileDialogInfoView);
-    acExit = makeAction(QStringLiteral("关闭"), QStringLiteral("关闭"), QKeySequence(Qt::CTRL | Qt::Key_Q),
-                        QStyle::SP_DialogCloseButton);
-    ToolBar->addAction(accOpen);
-    ToolBar->addSeparator();
-    for (QAction* a : {acFirst, acPrior, acNext, acLast}) ToolBar->addAction(a);
-    ToolBar->addSeparator();
-    ToolBar->addAction(acPrint);
-    ToolBar->addSeparator();
-    ToolBar->addAction(acExit);
-
-    auto move = [this](void (RecordSet::*step)()) { ui::guarded(this, [&] { (QinfoBase.*step)(); }); };
-    connect(accOpen, &QAction::triggered, this, [this] { accOpenExecute(); });
-    connect(acFirst, &QAction::triggered, this, [move] { move(&RecordSet::first); });
-    connect(acPrior, &QAction::triggered, this, [move] { move(&RecordSet::prior); });
-    connect(acNext, &QAction::triggered, this, [move] { move(&RecordSet::next); });
-    connect(acLast, &QAction::triggered, this, [move] { move(&RecordSet::last); });
-    connect(acPrint, &QAction::triggered, this, [this] { acPrintExecute(); });
-    connect(acExit, &QAction::triggered, this, [this] { close(); });
+    core_->onTriggered(QStringLiteral("accOpen"), [this] { accOpenExecute(); });
+    core_->onTriggered(QStringLiteral("acPrint"), [this] { acPrintExecute(); });
+    core_->onTriggered(QStringLiteral("acExit"), [this] { close(); });
+    core_->navigate([this] { return &QinfoBase; });
     auto rule = [this] { updateActions(); };
     connect(&QinfoBase, &RecordSet::currentChanged, this, rule);
     connect(&QinfoBase, &RecordSet::reset, this, rule);
@@ -96,26 +83,12 @@ TfrmDetailBase::TfrmDetailBase(QWidget* owner, const QString& actionName, int mo
     updateActions();
 }
 
-QAction* TfrmDetailBase::makeAction(const QString& caption, const QString& hint, const QKeySequence& shortcut,
-                                    int icon) {
-    auto* a = new QAction(style()->standardIcon(QStyle::StandardPixmap(icon)), caption, this);
-    a->setToolTip(hint);
-    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    a->setShortcutContext(Qt::WindowShortcut);
-    return a;
-}
-
 QDate TfrmDetailBase::dateFrom() const { return dtpFrom->date(); }
 QDate TfrmDetailBase::dateTo() const { return dtpTo->date(); }
 
 void TfrmDetailBase::updateActions() {
-    const int current = QinfoBase.currentIndex();
-    const int count = QinfoBase.isActive() ? QinfoBase.recordCount() : 0;
-    acFirst->setEnabled(current > 0);
-    acPrior->setEnabled(current > 0);
-    acLast->setEnabled(current >= 0 && current < count - 1);
-    acNext->setEnabled(current >= 0 && current < count - 1);
-    acPrint->setEnabled(CanPrint && QinfoBase.isActive());
+    core_->updateNavigation();
+    core_->enable(acPrint, QinfoBase.isActive());
 }
 
 void TfrmDetailBase::buildReport(report::Report& r, const report::DataSource& rows) {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "client/frameworks/recordcore.h"
 #include "client/frameworks/tfrmquerybase.h"
 #include "dataset/recordset.h"
 #include "report/document.h"
@@ -69,7 +70,7 @@ protected:
     QVBoxLayout* body() const { return body_; }
 
 private:
-    QAction* makeAction(const QString& caption, const QString& hint, const QKeySequence& shortcut, int icon);
+    RecordCore* core_;
     QVBoxLayout* body_;
 };
 

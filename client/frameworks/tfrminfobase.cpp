@@ -30,47 +30,44 @@ TfrmInfoBase::TfrmInfoBase(QWidget* owner, const QString& actionName, int module
     setWindowTitle(QStringLiteral("资料维护的基类"));
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
 
-    ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar->setIconSize(QSize(20, 20));
-    acNew = makeAction(QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_Insert), QStyle::SP_FileIcon);
-    acModify = makeAction(QStringLiteral("编辑"), QKeySequence(Qt::CTRL | Qt::Key_E), QStyle::SP_FileDialogDetailedView);
-    acDelete = makeAction(QStringLiteral("删除"), QKeySequence(Qt::CTRL | Qt::Key_Delete), QStyle::SP_TrashIcon);
-    acFirst = makeAction(QStringLiteral("首条"), QKeySequence(Qt::Key_F2), QStyle::SP_MediaSkipBackward);
-    acPrior = makeAction(QStringLiteral("上条"), QKeySequence(Qt::Key_F3), QStyle::SP_MediaSeekBackward);
-    acNext = makeAction(QStringLiteral("下条"), QKeySequence(Qt::Key_F4), QStyle::SP_MediaSeekForward);
-    acLast = makeAction(QStringLiteral("末条"), QKeySequence(Qt::Key_F5), QStyle::SP_MediaSkipForward);
-    acSave = makeAction(QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), QStyle::SP_DialogSaveButton);
-    acCancel = makeAction(QStringLiteral("取消"), QKeySequence(Qt::CTRL | Qt::Key_Backspace),
-                          QStyle::SP_DialogCancelButton);
-    acFind = makeAction(QStringLiteral("查找"), QKeySequence(Qt::CTRL | Qt::Key_F), QStyle::SP_FileDialogContentsView);
-    acFilter = makeAction(QStringLiteral("过滤"), QKeySequence(), QStyle::SP_FileDialogListView);
-    acPrint = makeAction(QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), QStyle::SP_FileDialogInfoView);
-    acExit = makeAction(QStringLiteral("关闭"), QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_DialogCloseButton);
+    core_ = new RecordCore(this);
+    const Right none = Right::None;
+    ToolBar = core_->buildActions({
+        {QStringLiteral("acNew"), QStringLiteral("新增"), {}, QKeySequence(Qt::CTRL | Qt::Key_Insert), QStyle::SP_FileIcon, true, Right::Insert},
+        {QStringLiteral("acModify"), QStringLiteral("编辑"), {}, QKeySequence(Qt::CTRL | Qt::Key_E), QStyle::SP_FileDialogDetailedView, true, Right::Edit},
+        {QStringLiteral("acDelete"), QStringLiteral("删除"), {}, QKeySequence(Qt::CTRL | Qt::Key_Delete), QStyle::SP_TrashIcon, true, Right::Delete},
+        {QStringLiteral("acFirst"), QStringLiteral("首条"), {}, QKeySequence(Qt::Key_F2), QStyle::SP_MediaSkipBackward, true, none, true},
+        {QStringLiteral("acPrior"), QStringLiteral("上条"), {}, QKeySequence(Qt::Key_F3), QStyle::SP_MediaSeekBackward},
+        {QStringLiteral("acNext"), QStringLiteral("下条"), {}, QKeySequence(Qt::Key_F4), QStyle::SP_MediaSeekForward},
+        {QStringLiteral("acLast"), QStringLiteral("末条"), {}, QKeySequence(Qt::Key_F5), QStyle::SP_MediaSkipForward},
+        {QStringLiteral("acSave"), QStringLiteral("保存"), {}, QKeySequence(Qt::CTRL | Qt::Key_S), QStyle::SP_DialogSaveButton, true, none, true},
+        {QStringLiteral("acCancel"), QStringLiteral("取消"), {}, QKeySequence(Qt::CTRL | Qt::Key_Backspace), QStyle::SP_DialogCancelButton},
+        {QStringLiteral("acFind"), QStringLiteral("查找"), {}, QKeySequence(Qt::CTRL | Qt::Key_F), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("acFilter"), QStringLiteral("过滤"), {}, {}, QStyle::SP_FileDialogListView},
+        {QStringLiteral("acExit"), QStringLiteral("关闭"), {}, QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_DialogCloseButton, true, none, true},
+        // the shortcut alone, until a window puts it on the tool bar
+        {QStringLiteral("acPrint"), QStringLiteral("打印"), {}, QKeySequence(Qt::CTRL | Qt::Key_P), QStyle::SP_FileDialogInfoView, false, Right::Print},
+    });
+    for (auto [slot, name] : {std::pair{&acNew, "acNew"}, {&acModify, "acModify"}, {&acDelete, "acDelete"},
+                              {&acSave, "acSave"}, {&acCancel, "acCancel"}, {&acFirst, "acFirst"},
+                              {&acPrior, "acPrior"}, {&acNext, "acNext"}, {&acLast, "acLast"}, {&acFind, "acFind"},
+                              {&acFilter, "acFilter"}, {&acPrint, "acPrint"}, {&acExit, "acExit"}})
+        *slot = core_->action(QString::fromLatin1(name));
     acFilter->setVisible(false);
-    for (QAction* a : {acNew, acModify, acDelete}) ToolBar->addAction(a);
-    ToolBar->addSeparator();
-    for (QAction* a : {acFirst, acPrior, acNext, acLast}) ToolBar->addAction(a);
-    ToolBar->addSeparator();
-    for (QAction* a : {acSave, acCancel, acFind, acFilter}) ToolBar->addAction(a);
-    ToolBar->addSeparator();
-    ToolBar->addAction(acExit);
-    addAction(acPrint);  // shortcut only, until a window puts it on the toolbar
+    core_->bindRight(Right::Insert, &CanInsert);
+    core_->bindRight(Right::Edit, &CanEdit);
+    core_->bindRight(Right::Delete, &CanDelete);
+    core_->bindRight(Right::Print, &CanPrint);
 
-    connect(acNew, &QAction::triggered, this, [this] { acNewExecute(); });
-    connect(acModify, &QAction::triggered, this, [this] { acModifyExecute(); });
-    connect(acDelete, &QAction::triggered, this, [this] { acDeleteExecute(); });
-    connect(acSave, &QAction::triggered, this, [this] { save(); });
-    connect(acCancel, &QAction::triggered, this, [this] { acCancelExecute(); });
-    connect(acFind, &QAction::triggered, this, [this] { acFindExecute(); });
-    connect(acExit, &QAction::triggered, this, [this] { close(); });
-    auto move = [this](void (RecordSet::*step)()) {
-        if (!isEditing()) ui::guarded(this, [&] { (QBaseInfo.*step)(); });
-    };
-    connect(acFirst, &QAction::triggered, this, [move] { move(&RecordSet::first); });
-    connect(acPrior, &QAction::triggered, this, [move] { move(&RecordSet::prior); });
-    connect(acNext, &QAction::triggered, this, [move] { move(&RecordSet::next); });
-    connect(acLast, &QAction::triggered, this, [move] { move(&RecordSet::last); });
+    core_->onTriggered(QStringLiteral("acNew"), [this] { acNewExecute(); });
+    core_->onTriggered(QStringLiteral("acModify"), [this] { acModifyExecute(); });
+    core_->onTriggered(QStringLiteral("acDelete"), [this] { acDeleteExecute(); });
+    core_->onTriggered(QStringLiteral("acSave"), [this] { save(); });
+    core_->onTriggered(QStringLiteral("acCancel"), [this] { acCancelExecute(); });
+    core_->onTriggered(QStringLiteral("acFind"), [this] { acFindExecute(); });
+    core_->onTriggered(QStringLiteral("acExit"), [this] { close(); });
+    core_->navigate([this] { return &QBaseInfo; }, [this] { return isEditing(); });
+    core_->setCloseQuestion([this] { return isEditing(); }, [this] { save(); }, [this] { cancelChanges(); });
 
     links_ = new ui::FieldLinks(&QBaseInfo, this);
 
@@ -109,15 +106,6 @@ TfrmInfoBase::~TfrmInfoBase() {
     QBaseInfo.beforePost = nullptr;
 }
 
-QAction* TfrmInfoBase::makeAction(const QString& caption, const QKeySequence& shortcut, int icon) {
-    auto* a = new QAction(style()->standardIcon(QStyle::StandardPixmap(icon)), caption, this);
-    a->setToolTip(caption);
-    a->setStatusTip(caption);
-    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    a->setShortcutContext(Qt::WindowShortcut);
-    return a;
-}
-
 void TfrmInfoBase::FormCreate() {
     if (created_) return;
     created_ = true;
@@ -133,31 +121,19 @@ void TfrmInfoBase::showEvent(QShowEvent* event) {
     TfrmBase::showEvent(event);
 }
 
-void TfrmInfoBase::LoadRights() {
-    const Rights r = rights();
-    CanInsert = r.insert;
-    CanEdit = r.edit;
-    CanDelete = r.remove;
-    CanPrint = r.print;
-}
+void TfrmInfoBase::LoadRights() { core_->loadRights(); }
 
 void TfrmInfoBase::dsBaseInfoStateChange() {
     const bool editing = isEditing();
-    const bool active = QBaseInfo.isActive();
-    const int current = QBaseInfo.currentIndex();
-    const int count = QBaseInfo.recordCount();
-    acSave->setEnabled(editing);
-    acCancel->setEnabled(editing);
-    acNew->setEnabled(CanInsert && !editing && active);
-    acModify->setEnabled(CanEdit && !editing && current >= 0);
-    acDelete->setEnabled(CanDelete);
-    acPrint->setEnabled(CanPrint);
-    acFind->setEnabled(!editing);
-    acFilter->setEnabled(!editing);
-    acFirst->setEnabled(!editing && current > 0);
-    acLast->setEnabled(!editing && current >= 0 && current < count - 1);
-    acPrior->setEnabled(acFirst->isEnabled());
-    acNext->setEnabled(acLast->isEnabled());
+    core_->enable(acSave, editing);
+    core_->enable(acCancel, editing);
+    core_->enable(acNew, !editing && QBaseInfo.isActive());
+    core_->enable(acModify, !editing && QBaseInfo.currentIndex() >= 0);
+    core_->enable(acDelete, true);  // while editing too
+    core_->enable(acPrint, true);
+    core_->enable(acFind, !editing);
+    core_->enable(acFilter, !editing);
+    core_->updateNavigation();
     Q_EMIT actionsUpdated();
 }
 
@@ -233,67 +209,38 @@ bool TfrmInfoBase::save() {
     if (!QBaseInfo.isEditing()) return true;
     if (saving_) return false;
     if (!links_->commit()) return false;
-    if (!ui::guarded(this, [this] { QBaseInfoBeforePost(); })) return false;
-    for (const auto& check : postChecks_)
-        if (!ui::guarded(this, check)) return false;
-    if (!QBaseInfo.isEditing()) return true;
-
-    const RecordSet::State state = QBaseInfo.state();
-    QVariantList typed;
-    for (int f = 0; f < QBaseInfo.fieldCount(); ++f) typed << QBaseInfo.value(f);
-
-    ui::WaitCursor wait;
-    QString failure;
-    bool refused = false;
+    TypedRecord typed;
     bool posted = false;
-    saving_ = true;
-    try {
-        // the transaction lives only around the writes: nothing waits for the user inside it
-        Transaction t(*QBaseInfo.connection());
+    SaveSteps steps;
+    steps.check = [this] {
+        QBaseInfoBeforePost();
+        for (const auto& check : postChecks_) check();
+    };
+    steps.write = [&] {
+        if (!QBaseInfo.isEditing()) return;
+        saving_ = true;
+        typed = TypedRecord::capture(QBaseInfo);
         QBaseInfo.post();
         posted = true;
         writeDetails();
-        t.commit();
-    } catch (const data::Abort&) {
-        refused = true;
-    } catch (const data::DataError& e) {
-        refused = true;
-        failure = e.sqlState().isEmpty() ? e.message() : QStringLiteral("存盘失败!") + DbErrorText(e);
-    } catch (const DbError& e) {
-        refused = true;
-        failure = QStringLiteral("存盘失败!") + DbErrorText(e);
-    }
+    };
+    steps.restore = [&] {
+        saving_ = false;
+        // the row was written but the rest failed and was rolled back
+        if (posted) {
+            ui::guarded(this, [&] { typed.restore(QBaseInfo); });
+            links_->refresh();
+        }
+        saveFailed();
+    };
+    const bool ok = core_->save(*QBaseInfo.connection(), steps);
     saving_ = false;
-    if (!refused) {
+    if (ok && posted)
         ui::guarded(this, [this] {
             detailsSaved();
             QBaseInfoAfterPost();
         });
-        return true;
-    }
-    // the row was written but the rest failed and everything was rolled back: back to
-    // editing with what the user typed, so the save can be corrected and tried again
-    if (posted) restoreEditing(state, typed);
-    saveFailed();
-    wait.restore();
-    if (!failure.isEmpty()) msg::error(this, failure);
-    return false;
-}
-
-void TfrmInfoBase::restoreEditing(RecordSet::State state, const QVariantList& values) {
-    ui::guarded(this, [&] {
-        QBaseInfo.requery(state == RecordSet::Edit);
-        if (state == RecordSet::Insert)
-            QBaseInfo.append();
-        else
-            QBaseInfo.edit();
-        for (int f = 0; f < QBaseInfo.fieldCount() && f < values.size(); ++f) {
-            const data::FieldDef& d = QBaseInfo.fieldDef(f);
-            if (d.kind != data::FieldKind::Data || d.readOnly || d.dbMaintained) continue;
-            if (values[f] != QBaseInfo.value(f)) QBaseInfo.setValue(f, values[f]);
-        }
-    });
-    links_->refresh();
+    return ok;
 }
 
 void TfrmInfoBase::acFindExecute() {
@@ -340,31 +287,21 @@ void TfrmInfoBase::requireField(const QString& field, const QString& message, bo
     throw data::Abort{};
 }
 
-bool TfrmInfoBase::FormCloseQuery() {
-    if (!isEditing()) return true;
-    switch (msg::yesNoCancel(this, QStringLiteral("是否保存当前的修改？"))) {
-        case msg::Answer::Cancel: return false;
-        case msg::Answer::Yes: save(); return !isEditing();
-        case msg::Answer::No: cancelChanges(); return !isEditing();
-        default: return true;
-    }
-}
+bool TfrmInfoBase::FormCloseQuery() { return core_->FormCloseQuery(); }
 
 void TfrmInfoBase::closeEvent(QCloseEvent* event) {
-    if (!closeAllowed_ && !FormCloseQuery()) {
+    if (!core_->allowClose()) {
         event->ignore();
         return;
     }
-    // QDialog's close runs reject(): the question is not asked twice
-    closeAllowed_ = true;
-    TfrmBase::closeEvent(event);
-    if (!event->isAccepted()) closeAllowed_ = false;
+    TfrmBase::closeEvent(event);  // runs reject(): the question is not asked twice
+    core_->closeEnded();
 }
 
 void TfrmInfoBase::reject() {
-    if (!closeAllowed_ && !FormCloseQuery()) return;
-    closeAllowed_ = true;
+    if (!core_->allowClose()) return;
     TfrmBase::reject();
+    core_->closeEnded();
 }
 
 // ----------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "client/frameworks/fielddecl.h"
+#include "client/frameworks/recordcore.h"
 #include "client/shell/tfrmbase.h"
 #include "dataset/recordset.h"
 #include "widgets/fieldlinks.h"
@@ -109,6 +110,8 @@ public:
     void addPostCheck(std::function<void()> check) { postChecks_.append(std::move(check)); }
 
     ui::FieldLinks* links() const { return links_; }
+    // The actions, rights, moving, save guard and close question of the window.
+    RecordCore* core() const { return core_; }
     // The find dialog's columns, e.g. {{"fCode", "编号", 80}, {"fName", "名称", 150}}.
     void setFindColumns(const QList<ui::Column>& columns) { findColumns_ = columns; }
     const QList<ui::Column>& findColumns() const { return findColumns_; }
@@ -188,10 +191,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QAction* makeAction(const QString& caption, const QKeySequence& shortcut, int icon);
     void deleteRecord();
-    void restoreEditing(data::RecordSet::State state, const QVariantList& values);
 
+    RecordCore* core_;
     ui::FieldLinks* links_;
     QWidget* listPanel_;
     QWidget* editPanel_;
@@ -205,7 +207,6 @@ private:
     QList<std::function<void()>> postChecks_;
     bool created_ = false;
     bool saving_ = false;
-    bool closeAllowed_ = false;
 };
 
 // The base of the catalogue windows: TfrmInfoBase over a static snapshot of its rows.

@@ -21,7 +21,6 @@
 #include "widgets/datatree.h"
 #include "widgets/finddialog.h"
 #include "widgets/msgbox.h"
-#include "widgets/toolaction.h"
 #include "widgets/waitcursor.h"
 
 namespace tessor::client {
@@ -110,10 +109,7 @@ TfrmBaseBOM::TfrmBaseBOM(QWidget* owner, const QString& actionName, int moduleId
     resize(860, 560);
 
     // creation: rights, enabling, blank header, the lists and the empty lines
-    const Rights r = rights();
-    canInsert_ = r.insert;
-    canEdit_ = r.edit;
-    canDelete_ = r.remove;
+    core_->loadRights();
     ui::guarded(this, [this] {
         topList_.open();
         products_.open();
@@ -127,57 +123,54 @@ TfrmBaseBOM::TfrmBaseBOM(QWidget* owner, const QString& actionName, int moduleId
 }
 
 QToolBar* TfrmBaseBOM::makeToolBar() {
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    struct Item {
-        const char *name, *text, *hint;
-        QKeySequence key;
+    core_ = new RecordCore(this);
+    auto item = [](const char* name, const char* text, const char* hint, QKeySequence key = {}, Right right = Right::None,
+                   bool divider = false) {
+        return ActionDecl{QString::fromLatin1(name), QString::fromUtf8(text), QString::fromUtf8(hint), key, -1, true, right,
+                          divider};
     };
-    const Item items[] = {{"acOpen", "打开", "打开BOM", QKeySequence(Qt::CTRL | Qt::Key_O)},
-                          {},
-                          {"acNew", "新建", "新建BOM", QKeySequence(Qt::CTRL | Qt::Key_Insert)},
-                          {"acModify", "编辑", "编辑", QKeySequence(Qt::CTRL | Qt::Key_E)},
-                          {"acDelete", "删除", "删除BOM", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
-                          {},
-                          {"acFirst", "首条", "首条", QKeySequence(Qt::Key_F2)},
-                          {"acPrior", "上条", "上条", QKeySequence(Qt::Key_F3)},
-                          {"acNext", "下条", "下条", QKeySequence(Qt::Key_F4)},
-                          {"acLast", "末条", "末条", QKeySequence(Qt::Key_F5)},
-                          {},
-                          {"acFullExpand", "展开", "展开", {}},
-                          {"acFullCollapse", "收缩", "收缩", {}},
-                          {},
-                          {"acAddLine", "增加", "增加子件", QKeySequence(Qt::CTRL | Qt::Key_I)},
-                          {"acDelLine", "删除", "删除子件", QKeySequence(Qt::CTRL | Qt::Key_D)},
-                          {},
-                          {"acSave", "保存", "保存", QKeySequence(Qt::CTRL | Qt::Key_S)},
-                          {"acCancel", "取消", "取消", QKeySequence(Qt::CTRL | Qt::Key_Backspace)},
-                          {},
-                          {"acExit", "关闭", "关闭", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
-    for (const Item& i : items) {
-        if (!i.name)
-            bar->addSeparator();
-        else
-            ui::makeAction(this, QString::fromUtf8(i.text), QString::fromUtf8(i.hint), i.key, bar,
-                           QString::fromLatin1(i.name));
-    }
-    connect(action("acOpen"), &QAction::triggered, this, [this] { open(); });
-    connect(action("acNew"), &QAction::triggered, this, [this] { newBom(); });
-    connect(action("acModify"), &QAction::triggered, this, [this] { modifyLine(); });
-    connect(action("acDelete"), &QAction::triggered, this, [this] { deleteBom(); });
-    connect(action("acFirst"), &QAction::triggered, this, [this] { ui::guarded(this, [this] { treeRows_.first(); }); });
-    connect(action("acPrior"), &QAction::triggered, this, [this] { ui::guarded(this, [this] { treeRows_.prior(); }); });
-    connect(action("acNext"), &QAction::triggered, this, [this] { ui::guarded(this, [this] { treeRows_.next(); }); });
-    connect(action("acLast"), &QAction::triggered, this, [this] { ui::guarded(this, [this] { treeRows_.last(); }); });
-    connect(action("acAddLine"), &QAction::triggered, this, [this] { addLine(); });
-    connect(action("acDelLine"), &QAction::triggered, this, [this] { deleteLine(); });
-    connect(action("acSave"), &QAction::triggered, this, [this] { save(); });
-    connect(action("acCancel"), &QAction::triggered, this, [this] { cancelChanges(); });
-    connect(action("acExit"), &QAction::triggered, this, &QWidget::close);
+    QToolBar* bar = core_->buildActions({
+        item("acOpen", "打开", "打开BOM", QKeySequence(Qt::CTRL | Qt::Key_O)),
+        item("acNew", "新建", "新建BOM", QKeySequence(Qt::CTRL | Qt::Key_Insert), Right::Insert, true),
+        item("acModify", "编辑", "编辑", QKeySequence(Qt::CTRL | Qt::Key_E), Right::Edit),
+        item("acDelete", "删除", "删除BOM", QKeySequence(Qt::CTRL | Qt::Key_Delete), Right::Delete),
+        item("acFirst", "首条", "首条", QKeySequence(Qt::Key_F2), Right::None, true),
+        item("acPrior", "上条", "上条", QKeySequence(Qt::Key_F3)),
+        item("acNext", "下条", "下条", QKeySequence(Qt::Key_F4)),
+        item("acLast", "末条", "末条", QKeySequence(Qt::Key_F5)),
+        item("acFullExpand", "展开", "展开", {}, Right::None, true),
+        item("acFullCollapse", "收缩", "收缩"),
+        item("acAddLine", "增加", "增加子件", QKeySequence(Qt::CTRL | Qt::Key_I), Right::None, true),
+        item("acDelLine", "删除", "删除子件", QKeySequence(Qt::CTRL | Qt::Key_D)),
+        item("acSave", "保存", "保存", QKeySequence(Qt::CTRL | Qt::Key_S), Right::None, true),
+        item("acCancel", "取消", "取消", QKeySequence(Qt::CTRL | Qt::Key_Backspace)),
+        item("acExit", "关闭", "关闭", QKeySequence(Qt::CTRL | Qt::Key_Q), Right::None, true),
+    });
+    core_->bindRight(Right::Insert, &canInsert_);
+    core_->bindRight(Right::Edit, &canEdit_);
+    core_->bindRight(Right::Delete, &canDelete_);
+    core_->onTriggered(QStringLiteral("acOpen"), [this] { open(); });
+    core_->onTriggered(QStringLiteral("acNew"), [this] { newBom(); });
+    core_->onTriggered(QStringLiteral("acModify"), [this] { modifyLine(); });
+    core_->onTriggered(QStringLiteral("acDelete"), [this] { deleteBom(); });
+    core_->onTriggered(QStringLiteral("acAddLine"), [this] { addLine(); });
+    core_->onTriggered(QStringLiteral("acDelLine"), [this] { deleteLine(); });
+    core_->onTriggered(QStringLiteral("acSave"), [this] { save(); });
+    core_->onTriggered(QStringLiteral("acCancel"), [this] { cancelChanges(); });
+    core_->onTriggered(QStringLiteral("acExit"), [this] { close(); });
+    core_->navigate([this] { return &treeRows_; }, [this] { return pending_; });
+    core_->setCloseQuestion([this] { return pending_; }, [this] { save(); },
+                            [this] {
+                                ui::guarded(this, [this] {
+                                    lines_.cancel();
+                                    lines_.cancelUpdates();
+                                });
+                                setPending(false);
+                            });
     return bar;
 }
 
-QAction* TfrmBaseBOM::action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* TfrmBaseBOM::action(const QString& name) const { return core_->action(name); }
 
 QString TfrmBaseBOM::headerText() const { return header_->text(); }
 
@@ -187,24 +180,18 @@ QLineEdit* TfrmBaseBOM::entryCode() const { return assembly_->entryCode(); }
 
 void TfrmBaseBOM::updateActions() {
     const bool p = pending_;
-    const int row = treeRows_.currentIndex();
     const int rows = treeRows_.isActive() ? treeRows_.recordCount() : 0;
-    action("acSave")->setEnabled(p);
-    action("acCancel")->setEnabled(p);
-    action("acNew")->setEnabled(canInsert_ && !p);
-    action("acDelete")->setEnabled(canDelete_ && !p);
-    action("acModify")->setEnabled(canEdit_ && !p);
-    action("acAddLine")->setEnabled(p);
-    action("acDelLine")->setEnabled(p);
-    action("acOpen")->setEnabled(!p);
-    const bool first = !p && row > 0;
-    const bool last = !p && row >= 0 && row < rows - 1;
-    action("acFirst")->setEnabled(first);
-    action("acPrior")->setEnabled(first);
-    action("acLast")->setEnabled(last);
-    action("acNext")->setEnabled(last);
-    action("acFullExpand")->setEnabled(!p && rows > 0);
-    action("acFullCollapse")->setEnabled(!p && rows > 0);
+    core_->enable(QStringLiteral("acSave"), p);
+    core_->enable(QStringLiteral("acCancel"), p);
+    core_->enable(QStringLiteral("acNew"), !p);
+    core_->enable(QStringLiteral("acDelete"), !p);
+    core_->enable(QStringLiteral("acModify"), !p);
+    core_->enable(QStringLiteral("acAddLine"), p);
+    core_->enable(QStringLiteral("acDelLine"), p);
+    core_->enable(QStringLiteral("acOpen"), !p);
+    core_->updateNavigation();
+    core_->enable(QStringLiteral("acFullExpand"), !p && rows > 0);
+    core_->enable(QStringLiteral("acFullCollapse"), !p && rows > 0);
     tree_->setEnabled(!p);
     assembly_->setEditable(p);
 }
@@ -308,27 +295,18 @@ void TfrmBaseBOM::deleteBom() {
 }
 
 void TfrmBaseBOM::closeEvent(QCloseEvent* event) {
-    if (pending_) {
-        switch (msg::yesNoCancel(this, QStringLiteral("是否保存当前的修改？"))) {
-            case msg::Answer::Yes:
-                if (!save()) {
-                    event->ignore();
-                    return;
-                }
-                break;
-            case msg::Answer::No:
-                ui::guarded(this, [this] {
-                    lines_.cancel();
-                    lines_.cancelUpdates();
-                });
-                setPending(false);
-                break;
-            default:
-                event->ignore();
-                return;
-        }
+    if (!core_->allowClose()) {
+        event->ignore();
+        return;
     }
-    TfrmBase::closeEvent(event);
+    TfrmBase::closeEvent(event);  // runs reject(): the question is not asked twice
+    core_->closeEnded();
+}
+
+void TfrmBaseBOM::reject() {
+    if (!core_->allowClose()) return;
+    TfrmBase::reject();
+    core_->closeEnded();
 }
 
 TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseBOM);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/frameworks/recordcore.h"
 #include "client/lookups/lookups.h"
 #include "client/shell/tfrmbase.h"
 #include "dataset/recordset.h"
@@ -68,6 +69,7 @@ protected:
     void setTopProduct(int productId) { top_ = productId; }
     void updateActions();
     void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
     data::RecordSet topList_;   // products with a BOM
     LookupList products_{Lookup::Products};  // every product: the component list
@@ -82,6 +84,7 @@ private:
     void reparentPending(int productId);
     void showEntryProduct(int productId);
 
+    RecordCore* core_ = nullptr;
     int top_ = 0;
     int current_ = 0;
     int lastPart_ = 0;

@@ -165,25 +165,22 @@ bool TfrmBaseBOM::save() {
     if (!pending_) return false;
     if (grid()->isCellEditing() && !grid()->commitEditor()) return false;
     if (!assembly_->lineLinks()->commit()) return false;
-    ui::WaitCursor wait;
     const int assembly = current_;
-    bool ok = ui::guarded(this, [this] {
+    SaveSteps steps;
+    steps.check = [this] {
         if (lines_.isEditing() && lines_.state() == RecordSet::Insert && lines_.value(QStringLiteral("fPartID")).isNull() &&
             !lines_.isModified())
             lines_.cancel();  // an empty line left at the end is not a component
         lines_.checkBrowseMode();
-    });
-    if (!ok) return false;
-    ok = ui::guarded(
-        this,
-        [this] {
-            Transaction t(account());
-            lines_.applyUpdates();
-            t.commit();
-            lines_.commitUpdates();
-        },
-        QStringLiteral("存盘失败！"));
-    if (!ok) return false;
+    };
+    steps.write = [this] { lines_.applyUpdates(); };
+    // the lines stay pending as typed
+    steps.failureText = [](const DbError& e) {
+        return dynamic_cast<const data::DataError*>(&e) ? e.message() : QStringLiteral("存盘失败！") + e.text();
+    };
+    if (!core_->save(account(), steps)) return false;
+    ui::WaitCursor wait;
+    lines_.commitUpdates();
     setPending(false);
     showEntryPanel(false);
     ui::guarded(this, [&] {
