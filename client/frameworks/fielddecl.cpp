@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "client/frameworks/tfrmbillbase.h"
 #include "client/frameworks/tfrminfobase.h"
 #include "client/session/tdmclient.h"
 #include "database/connection.h"
@@ -166,11 +167,7 @@ QWidget* FieldDecl::makeEditor(QWidget* parent, ui::FieldLinks& links, QWidget* 
         case Editor::Line: w = new QLineEdit(parent); break;
         case Editor::Memo: {
             auto* memo = new QPlainTextEdit(parent);
-            memo->setTabChangesFocus(true);
-            if (memoHeight_ > 0)
-                memo->setFixedHeight(memoHeight_);
-            else
-                memo->setMaximumHeight(memo->fontMetrics().height() * 4 + 12);
+            if (memoHeight_ > 0) memo->setFixedHeight(memoHeight_);
             w = memo;
             break;
         }
@@ -277,6 +274,12 @@ ui::DataGrid* TfrmInfoBase::declare(const QList<FieldDecl>& fields, const QList<
     for (const FieldDecl& f : fields) {
         QWidget* editor = f.makeEditor(editPanel_, *links_, this);
         if (!editor) continue;
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+            // Tab leaves a memo of the edit panel, which shows four lines at most
+            memo->setTabChangesFocus(true);
+            if (memo->maximumHeight() == QWIDGETSIZE_MAX)
+                memo->setMaximumHeight(memo->fontMetrics().height() * 4 + 12);
+        }
         QFormLayout* form = forms.value(f.form());
         (form ? form : editForm())->addRow(f.editLabel(), editor);
     }
@@ -288,6 +291,18 @@ ui::DataGrid* TfrmInfoBase::declare(const QList<FieldDecl>& fields, const QList<
         checkRequired(this, QBaseInfo, **rules);
     });
     return grid;
+}
+
+// ----------------------------------------------------------------------------------------
+// the bill window
+
+void TfrmBillBase::declare(const QList<FieldDecl>& fields) {
+    for (const FieldDecl& f : fields) {
+        f.declareIn(QMaster);
+        if (!f.requiredMessage().isEmpty()) require(f.name(), f.requiredMessage());
+        QWidget* editor = f.makeEditor(pnlTop, *links, this);
+        if (editor && f.row() >= 0) addHeaderField(f.row(), f.column(), f.editLabel(), editor, f.span());
+    }
 }
 
 }  // namespace tessor::client

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/frameworks/recordcore.h"
+#include "client/frameworks/fielddecl.h"
 #include "client/frameworks/tfrmimportbase.h"
 #include "client/frameworks/tfrmlookupbase.h"
 #include "client/lookups/lookups.h"
@@ -182,6 +183,11 @@ protected:
     // The grid where the bill puts its header controls, and a labelled editor in it.
     QGridLayout* headerLayout() const { return header_; }
     void addHeaderField(int row, int column, const QString& label, QWidget* editor, int columnSpan = 1);
+    // The header's fields, each declared once: QMaster's fields; their editors (on
+    // pnlTop, linked) placed where they say (addHeaderField; one without a place is only
+    // made and linked); and their required messages (require), in declaration order.
+    // Defined with the declarations (fielddecl.cpp).
+    void declare(const QList<FieldDecl>& fields);
     // The line grid's columns; the column "sCode" edits fResID through the product combo.
     void setLineColumns(const QList<ui::Column>& columns);
     void showActions(const QStringList& names, bool visible);

@@ -59,25 +59,27 @@ TfrmContractManage::TfrmContractManage(QWidget* owner, const QString& actionName
     acCounteract->setText(QStringLiteral("作废"));
     acCounteract->setToolTip(QStringLiteral("作废"));
     setSearch(searchDecl());
-    require(QStringLiteral("fCustomerID"), QStringLiteral("请指定客户！"));
-    require(QStringLiteral("fDeliveryDate"), QStringLiteral("请指定交货期限！"));
     pnlBottom->hide();
 
     watchLookup(QCustomer);
-    QMaster.field(QStringLiteral("fCustomerID")).type(FieldType::Integer).label(QStringLiteral("客户"));
-    QMaster.field(QStringLiteral("fDate")).label(QStringLiteral("签订时间"));
-    QMaster.field(QStringLiteral("fDeliveryDate")).type(FieldType::Date).label(QStringLiteral("交货期限"))
-        .format(QStringLiteral("yyyy-mm-dd"));
-    QMaster.field(QStringLiteral("fEarnest")).type(FieldType::Decimal).label(QStringLiteral("定金额(%)"))
-        .format(QStringLiteral("0.00"));
-    QMaster.field(QStringLiteral("fOrderFlag")).dbMaintained();
-    const QString customer[][2] = {{QStringLiteral("sCustomerCode"), QStringLiteral("fCode")},
-                                   {QStringLiteral("sCustomerName"), QStringLiteral("fFullName")},
-                                   {QStringLiteral("faddress"), QStringLiteral("fAddress")},
-                                   {QStringLiteral("ftel"), QStringLiteral("fTel")},
-                                   {QStringLiteral("fFax"), QStringLiteral("fFax")}};
-    for (const auto& c : customer)
-        QMaster.lookupField(c[0], QStringLiteral("fCustomerID"), &QCustomer, QStringLiteral("fID"), c[1]);
+    auto customer = [this](const char* name, const char* column) {
+        return FieldDecl(QString::fromLatin1(name)).shows(QStringLiteral("fCustomerID"), &QCustomer,
+                                                          QString::fromLatin1(column));
+    };
+    // the pages below lay the editors out
+    declare({FieldDecl(QStringLiteral("fCustomerID"), QStringLiteral("客户")).type(FieldType::Integer)
+                 .required(QStringLiteral("请指定客户！")),
+             FieldDecl(QStringLiteral("fDate"), QStringLiteral("签订时间")),
+             FieldDecl(QStringLiteral("fDeliveryDate"), QStringLiteral("交货期限")).type(FieldType::Date)
+                 .format(QStringLiteral("yyyy-mm-dd")).required(QStringLiteral("请指定交货期限！")),
+             FieldDecl(QStringLiteral("fEarnest"), QStringLiteral("定金额(%)")).type(FieldType::Decimal)
+                 .format(QStringLiteral("0.00")),
+             FieldDecl(QStringLiteral("fOrderFlag")).dbMaintained(),
+             customer("sCustomerCode", "fCode"),
+             customer("sCustomerName", "fFullName"),
+             customer("faddress", "fAddress"),
+             customer("ftel", "fTel"),
+             customer("fFax", "fFax")});
 
     auto line = [&](const QString& field) {
         auto* e = new QLineEdit(pnlTop);

@@ -67,30 +67,10 @@ TfrmSellOrder::TfrmSellOrder(QWidget* owner, const QString& actionName, int modu
       QSeller(Lookup::Sellers, &connection()) {
     setBillCaption(windowCaption(variant), QStringLiteral("销售订单"));
     setSearch(searchDecl());
-    require(QStringLiteral("fCustomerID"), QStringLiteral("请指定客户！"));
-    require(QStringLiteral("fShipDate"), QStringLiteral("请指定交货日期！"));
 
     // header
     watchLookup(QCustomer);
     watchLookup(QSeller);
-    QMaster.field(QStringLiteral("fCustomerID")).type(FieldType::Integer).label(QStringLiteral("客户"));
-    QMaster.field(QStringLiteral("fContractNO")).label(QStringLiteral("合同号"));
-    QMaster.field(QStringLiteral("fContractID")).dbMaintained();
-    QMaster.field(QStringLiteral("fShipDate")).type(FieldType::Date).label(QStringLiteral("交货日期"))
-        .format(QStringLiteral("yyyy-mm-dd"));
-    QMaster.field(QStringLiteral("fEarnest")).type(FieldType::Decimal).label(QStringLiteral("定金(%)"))
-        .format(QStringLiteral("0.00")).range(0, 100);  // a percentage of the order
-    QMaster.field(QStringLiteral("fSeller")).label(QStringLiteral("业务员"));
-    QMaster.field(QStringLiteral("fBalanceMethod")).label(QStringLiteral("结算方式"));
-    QMaster.field(QStringLiteral("fRemarks")).label(QStringLiteral("备注"));
-    const QString customer[][2] = {{QStringLiteral("sCustomerCode"), QStringLiteral("fCode")},
-                                   {QStringLiteral("sCustomerName"), QStringLiteral("fName")},
-                                   {QStringLiteral("sAddress"), QStringLiteral("fAddress")},
-                                   {QStringLiteral("sTel"), QStringLiteral("fTel")},
-                                   {QStringLiteral("sRelation"), QStringLiteral("fRelation")}};
-    for (const auto& c : customer)
-        QMaster.lookupField(c[0], QStringLiteral("fCustomerID"), &QCustomer, QStringLiteral("fID"), c[1]);
-
     customerCombo = new ui::LookupCombo(pnlTop);
     customerCombo->setLookup(QCustomer.spec());
     connect(customerCombo, &ui::LookupCombo::doubleClicked, this, &TfrmSellOrder::pickCustomer);
@@ -100,40 +80,40 @@ TfrmSellOrder::TfrmSellOrder(QWidget* owner, const QString& actionName, int modu
     customerRow->setContentsMargins(0, 0, 0, 0);
     customerRow->addWidget(customerCombo, 2);
     customerRow->addWidget(customerName, 3);
-    contractEdit = new QLineEdit(pnlTop);
-    auto* relation = new QLineEdit(pnlTop);
-    auto* tel = new QLineEdit(pnlTop);
-    balanceEdit = new QLineEdit(pnlTop);
-    earnestEdit = new QLineEdit(pnlTop);
-    sellerCombo = new ui::LookupCombo(pnlTop);
+    addHeaderField(0, 0, QStringLiteral("客户名称："), customerBox);
     ui::LookupSpec sellers = QSeller.spec();  // the order keeps the name
     sellers.allowClear = true;
-    sellerCombo->setLookup(sellers);
-    shipDateEdit = new ui::DateEdit(pnlTop);
-    remarksEdit = new QPlainTextEdit(pnlTop);
-    remarksEdit->setFixedHeight(44);
-    remarksEdit->setProperty(kKeepEnter, true);
-
-    addHeaderField(0, 0, QStringLiteral("客户名称："), customerBox);
-    addHeaderField(0, 1, QStringLiteral("合 同 号："), contractEdit);
-    addHeaderField(1, 0, QStringLiteral("联 系 人："), relation);
-    addHeaderField(1, 1, QStringLiteral("电　　话："), tel);
-    addHeaderField(2, 0, QStringLiteral("结算方式："), balanceEdit);
-    addHeaderField(2, 1, QStringLiteral("定 金(%)："), earnestEdit);
-    addHeaderField(3, 0, QStringLiteral("业 务 员："), sellerCombo);
-    addHeaderField(3, 1, QStringLiteral("交货日期："), shipDateEdit);
-    addHeaderField(4, 0, QStringLiteral("备　　注："), remarksEdit, 2);
-
-    links->link(customerCombo, QStringLiteral("fCustomerID"));
-    links->link(customerName, QStringLiteral("sCustomerName"));
-    links->link(contractEdit, QStringLiteral("fContractNO"));
-    links->link(relation, QStringLiteral("sRelation"));
-    links->link(tel, QStringLiteral("sTel"));
-    links->link(balanceEdit, QStringLiteral("fBalanceMethod"));
-    links->link(earnestEdit, QStringLiteral("fEarnest"));
-    links->link(sellerCombo, QStringLiteral("fSeller"));
-    links->link(shipDateEdit, QStringLiteral("fShipDate"));
-    links->link(remarksEdit, QStringLiteral("fRemarks"));
+    auto customer = [this](const char* name, const char* column) {
+        return FieldDecl(QString::fromLatin1(name)).shows(QStringLiteral("fCustomerID"), &QCustomer,
+                                                          QString::fromLatin1(column));
+    };
+    declare({FieldDecl(QStringLiteral("fCustomerID"), QStringLiteral("客户")).type(FieldType::Integer)
+                 .editor(QString(), customerCombo).required(QStringLiteral("请指定客户！")),
+             customer("sCustomerCode", "fCode"),
+             customer("sCustomerName", "fName").editor(QString(), customerName),
+             customer("sAddress", "fAddress"),
+             FieldDecl(QStringLiteral("fContractNO"), QStringLiteral("合同号")).line(QStringLiteral("合 同 号：")).at(0, 1),
+             FieldDecl(QStringLiteral("fContractID")).dbMaintained(),
+             customer("sRelation", "fRelation").line(QStringLiteral("联 系 人：")).at(1, 0),
+             customer("sTel", "fTel").line(QStringLiteral("电　　话：")).at(1, 1),
+             FieldDecl(QStringLiteral("fBalanceMethod"), QStringLiteral("结算方式"))
+                 .line(QStringLiteral("结算方式：")).at(2, 0),
+             // a percentage of the order
+             FieldDecl(QStringLiteral("fEarnest"), QStringLiteral("定金(%)")).type(FieldType::Decimal)
+                 .format(QStringLiteral("0.00")).range(0, 100).line(QStringLiteral("定 金(%)：")).at(2, 1),
+             FieldDecl(QStringLiteral("fSeller"), QStringLiteral("业务员")).lookup(QStringLiteral("业 务 员："), sellers)
+                 .at(3, 0),
+             FieldDecl(QStringLiteral("fShipDate"), QStringLiteral("交货日期")).type(FieldType::Date)
+                 .format(QStringLiteral("yyyy-mm-dd")).date(QStringLiteral("交货日期：")).at(3, 1)
+                 .required(QStringLiteral("请指定交货日期！")),
+             FieldDecl(QStringLiteral("fRemarks"), QStringLiteral("备注")).memo(QStringLiteral("备　　注："), 44)
+                 .keepEnter().at(4, 0, 2)});
+    contractEdit = fieldEditor<QLineEdit>(this, QStringLiteral("fContractNO"));
+    balanceEdit = fieldEditor<QLineEdit>(this, QStringLiteral("fBalanceMethod"));
+    earnestEdit = fieldEditor<QLineEdit>(this, QStringLiteral("fEarnest"));
+    sellerCombo = fieldEditor<ui::LookupCombo>(this, QStringLiteral("fSeller"));
+    shipDateEdit = fieldEditor<ui::DateEdit>(this, QStringLiteral("fShipDate"));
+    remarksEdit = fieldEditor<QPlainTextEdit>(this, QStringLiteral("fRemarks"));
 
     // lines
     QDetail.field(QStringLiteral("fID")).label(QStringLiteral("销售单号"));
