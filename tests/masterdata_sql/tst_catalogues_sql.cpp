@@ -19,6 +19,7 @@ private Q_SLOTS:
     void treeRules_data();
     void treeRules();
     void concurrentWritesGetTheMessages();
+    void bulkStatementsOfAnySize();
     void requiredAndUnique_data();
     void requiredAndUnique();
     void deleteInUse_data();
@@ -162,6 +163,26 @@ void TestCataloguesSql::treeRules() {
 
 // Two clerks at once: the second waits for the first and then gets the readable message,
 // not the text of a unique index or a foreign key.
+// An import or an upgrade writes a whole catalogue in one statement: the checks hold
+// without running out of locks, and a duplicate inside it still gets the message.
+void TestCataloguesSql::bulkStatementsOfAnySize() {
+    TestDatabase db;
+    Connection& a = db.connection();
+    a.exec("insert into tUnits (fName) values ('件'); insert into tProductType (fID, fCode, fName) values (1, 'T', '类')");
+    const QString bulk = "insert into tProduct (fCode, fName, fTypeID, fUnitsName) "
+                         "select 'P' || g, '产品' || g, 1, '件' from generate_series(1, %1) g %2";
+    a.exec(bulk.arg(50000).arg(QString()));
+    QCOMPARE(a.scalar("select count(*) from tProduct").toInt(), 50000);
+    a.exec("insert into tCustomer (fCode, fName) select 'K' || g, '客户' || g from generate_series(1, 50000) g");
+    QCOMPARE(a.scalar("select count(*) from tCustomer").toInt(), 50000);
+    // a code twice within the statement, in another case than the first
+    QCOMPARE(test::errorOf(a, "insert into tProduct (fCode, fName, fTypeID, fUnitsName) "
+                              "select 'Q' || g, 'x', 1, '件' from generate_series(1, 3000) g "
+                              "union all select 'q17', 'y', 1, '件'"),
+             QStringLiteral("产品编码重复，请重新输入"));
+    QCOMPARE(a.scalar("select count(*) from tProduct").toInt(), 50000);
+}
+
 void TestCataloguesSql::concurrentWritesGetTheMessages() {
     TestDatabase db;
     Connection& a = db.connection();
