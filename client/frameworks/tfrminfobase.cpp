@@ -62,12 +62,12 @@ TfrmInfoBase::TfrmInfoBase(QWidget* owner, const QString& actionName, int module
     core_->onTriggered(QStringLiteral("acNew"), [this] { acNewExecute(); });
     core_->onTriggered(QStringLiteral("acModify"), [this] { acModifyExecute(); });
     core_->onTriggered(QStringLiteral("acDelete"), [this] { acDeleteExecute(); });
-    core_->onTriggered(QStringLiteral("acSave"), [this] { save(); });
+    core_->onTriggered(QStringLiteral("acSave"), [this] { acSaveExecute(); });
     core_->onTriggered(QStringLiteral("acCancel"), [this] { acCancelExecute(); });
     core_->onTriggered(QStringLiteral("acFind"), [this] { acFindExecute(); });
     core_->onTriggered(QStringLiteral("acExit"), [this] { close(); });
     core_->navigate([this] { return &QBaseInfo; }, [this] { return isEditing(); });
-    core_->setCloseQuestion([this] { return isEditing(); }, [this] { save(); }, [this] { cancelChanges(); });
+    core_->setCloseQuestion([this] { return isEditing(); }, [this] { acSaveExecute(); }, [this] { cancelChanges(); });
 
     links_ = new ui::FieldLinks(&QBaseInfo, this);
 
@@ -95,7 +95,7 @@ TfrmInfoBase::TfrmInfoBase(QWidget* owner, const QString& actionName, int module
         for (const QPointer<QWidget>& w : lockedWhileEditing_)
             if (w) w->setEnabled(!isEditing());
     });
-    // a post that does not come through save() (none should) still runs the checks
+    // a post that does not come through acSaveExecute() (none should) still runs the checks
     QBaseInfo.beforePost = [this](RecordSet&) {
         if (!saving_) QBaseInfoBeforePost();
     };
@@ -205,7 +205,7 @@ void TfrmInfoBase::deleteRecord() {
     msg::error(this, failure);
 }
 
-bool TfrmInfoBase::save() {
+bool TfrmInfoBase::acSaveExecute() {
     if (!QBaseInfo.isEditing()) return true;
     if (saving_) return false;
     if (!links_->commit()) return false;

@@ -97,7 +97,7 @@ public:
     virtual void acFindExecute();    // the find dialog over QBaseInfo
     // Saves the record being edited; false when a check refused it or the write failed
     // (the box said why). True when nothing was being edited.
-    bool save();
+    bool acSaveExecute();
     // Drops the changes of the record and its details, without asking.
     void cancelChanges();
     // The close question; true when the window may close.

@@ -199,10 +199,10 @@ void TestCatalogues::builtInEmployeeTypesStayAsTheyAre() {
     // a new type is a user type; an empty name is refused
     w.acNewExecute();
     script.clear();
-    QVERIFY(!w.save());
+    QVERIFY(!w.acSaveExecute());
     QCOMPARE(script.texts(), QStringList{"员工类别不能为空，请重新输入！"});
     test::typeInto(w.edName, "临时工");
-    QVERIFY(w.save());
+    QVERIFY(w.acSaveExecute());
     QCOMPARE(cs_->account().scalar("select fFlag from tEType where fName = '临时工'").toInt(), 0);
     QVERIFY(w.acModify->isEnabled());
 }
@@ -246,7 +246,7 @@ void TestCatalogues::employeeChecksInTheirOrder() {
     int step = 0;
     for (const QString& m : messages) {
         script.clear();
-        QVERIFY(!w->save());
+        QVERIFY(!w->acSaveExecute());
         QCOMPARE(script.texts(), QStringList{m});
         // fill in what was missing (the type is there already unless this is the list of all)
         while (step < fill.size()) {
@@ -256,7 +256,7 @@ void TestCatalogues::employeeChecksInTheirOrder() {
         }
     }
     script.clear();
-    QVERIFY2(w->save(), qPrintable(script.last()));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
     QCOMPARE(cs_->account().scalar("select fDeptCode from tEmployee where fCode = 'X01'").toString(), QString("02-1"));
     QCOMPARE(cs_->account().scalar("select fSex from tEmployee where fCode = 'X01'").toString(), QString("女"));
 }

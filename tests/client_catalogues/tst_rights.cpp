@@ -286,7 +286,7 @@ void TestRights::newUserPasswordIsStoredHashed() {
     test::clickAction(w.ToolBar, w.acModify);
     QCOMPARE(w.edPassword->text(), QString());
     test::typeInto(w.editPanel()->findChildren<QLineEdit*>().at(1), "赵强强");
-    QVERIFY(w.save());
+    QVERIFY(w.acSaveExecute());
     QCOMPARE(cs_->account().scalar("select fPWD from tUser where fCode = 'CK01'").toString(), hash);
 }
 
@@ -357,7 +357,7 @@ void TestRights::membershipsAreSavedWithTheUser() {
     QTest::mouseClick(w.btnDelGroup, Qt::LeftButton);
     QCOMPARE(script.texts(), QStringList{"您确定要删除当前组吗?"});
     QVERIFY(w.addGroupById(cs_->account().scalar("select fID from tGroup where fCode = 'G2'").toInt()));
-    QVERIFY(w.save());
+    QVERIFY(w.acSaveExecute());
     QCOMPARE(cs_->account()
                  .scalar("select string_agg(g.fCode, ',') from tUserGroup ug join tGroup g on g.fID = ug.fGroupId "
                          "join tUser u on u.fID = ug.fUserID where u.fCode = 'XS01'")
@@ -372,7 +372,7 @@ void TestRights::userAndGroupCodes() {
     TfrmBaseUser users(nullptr, "saUser", 1);
     test::showActive(&users);
     users.acNewExecute();
-    QVERIFY(!users.save());
+    QVERIFY(!users.acSaveExecute());
     QCOMPARE(script.texts(), QStringList{"代码不能为空，请重新输入！"});
     script.clear();
     QTest::keyClicks(users.edCode, "xs01");
@@ -385,14 +385,14 @@ void TestRights::userAndGroupCodes() {
     test::showActive(&groups);
     test::clickAction(groups.ToolBar, groups.acNew);
     QCOMPARE(QApplication::focusWidget(), groups.edCode);
-    QVERIFY(!groups.save());
+    QVERIFY(!groups.acSaveExecute());
     QCOMPARE(script.texts(), QStringList{"编号不能为空，请重新输入！"});
     script.clear();
     QTest::keyClicks(groups.edCode, "g1");
     QTest::keyClick(groups.edCode, Qt::Key_Tab);
     QCOMPARE(script.texts(), QStringList{"编码重复，请重新输入"});
     QTest::keyClicks(groups.edCode, "g3");
-    QVERIFY(groups.save());
+    QVERIFY(groups.acSaveExecute());
     QCOMPARE(cs_->account().scalar("select count(*) from tGroup where fCode = 'G3'").toInt(), 1);
 }
 

@@ -186,7 +186,7 @@ void TestFrameworks::databaseRefusalRollsBackAndKeepsEditing() {
     test::showActive(&w);
     w.acNewExecute();
     test::typeInto(w.edName, "米");  // taken: the database has the last word
-    QVERIFY(!w.save());
+    QVERIFY(!w.acSaveExecute());
     QVERIFY(!cs_->account().inTransaction());
     QCOMPARE(script.shown().size(), 1);
     QCOMPARE(script.shown().first().kind, msg::Kind::Error);
@@ -197,7 +197,7 @@ void TestFrameworks::databaseRefusalRollsBackAndKeepsEditing() {
 
     // corrected, it saves
     test::typeInto(w.edName, "码");
-    QVERIFY(w.save());
+    QVERIFY(w.acSaveExecute());
     QCOMPARE(units(cs_->account(), "码"), 1);
 }
 
@@ -220,7 +220,7 @@ void TestFrameworks::failedDetailsRestoreWhatWasTyped() {
         w.acModifyExecute();
     }
     test::typeInto(w.edName, "公斤");
-    QVERIFY(!w.save());
+    QVERIFY(!w.acSaveExecute());
     QVERIFY(!cs_->account().inTransaction());
     QCOMPARE(script.last(), QString("存盘失败!\n\r明细写入失败 (错误码:P0001)"));
     // nothing of the save reached the database, and the window is editing what was typed
@@ -232,7 +232,7 @@ void TestFrameworks::failedDetailsRestoreWhatWasTyped() {
     QCOMPARE(w.QBaseInfo.recordCount(), inserting ? 4 : 3);
 
     w.failDetails = false;
-    QVERIFY(w.save());
+    QVERIFY(w.acSaveExecute());
     QCOMPARE(w.saved, 1);
     QCOMPARE(units(cs_->account(), "公斤"), 1);
     QCOMPARE(units(cs_->account(), "米"), inserting ? 1 : 0);
@@ -381,7 +381,7 @@ void TestFrameworks::uniqueCodeIgnoresTheRecordItself() {
     QTest::keyClick(w.edCode, Qt::Key_Tab);
     QVERIFY(script.shown().isEmpty());
     test::typeInto(w.edCode, "P09");
-    QVERIFY(w.save());
+    QVERIFY(w.acSaveExecute());
     QVERIFY(script.shown().isEmpty());
     QCOMPARE(cs_->account().scalar("select fName from tPType where fCode = 'P09'").toString(), QString("面料供应商"));
 }
@@ -435,12 +435,12 @@ void TestFrameworks::treeCodedCatalogue() {
     QVERIFY(!t.tree()->isEnabled());
     QVERIFY(!t.acChild->isEnabled());
     // "02-" alone is not a code yet
-    QVERIFY(!w.save());
+    QVERIFY(!w.acSaveExecute());
     QCOMPARE(script.last(), QString("请在“02-”后输入子类自己的代码"));
     QVERIFY(!cs_->account().inTransaction());
     QTest::keyClicks(w.edCode, "3");
     test::typeInto(w.findChildren<QLineEdit*>().at(1), "电商科");
-    QVERIFY(w.save());
+    QVERIFY(w.acSaveExecute());
     QVERIFY(t.tree()->isEnabled());
     QCOMPARE(cs_->account()
                  .scalar("select p.fCode from tDepartment d join tDepartment p on p.fID = d.fParentID "
@@ -507,7 +507,7 @@ void TestFrameworks::treeCodeRulesOfChildren() {
     if (message.isEmpty()) {
         QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
         QCOMPARE(w.QBaseInfo.text("fCode"), code);
-        QVERIFY(w.save());
+        QVERIFY(w.acSaveExecute());
         QCOMPARE(cs_->account().scalar("select fParentCode from tDepartment where fCode = :c", {{"c", code}}).toString(),
                  QString("02"));
     } else {

@@ -156,7 +156,7 @@ void TestRecordCore::escapeWhileEditingAsks() {
         QVERIFY(b->acNewExecute());
         editing = [b] { return b->isEditing(); };
     } else if (auto* m = qobject_cast<TfrmBaseBOM*>(w.get())) {
-        m->newBom();
+        m->acNewExecute();
         editing = [m] { return m->isPending(); };
     }
     QVERIFY(editing());

@@ -138,11 +138,11 @@ void TestBomWindow::linesInTreeOrder() {
     QCOMPARE(treeUnderC(), (QStringList{"B", "D", "b1"}));
     QCOMPARE(gridCodes(), treeUnderC());
 
-    w_->modifyLine();
-    w_->addLine();
+    w_->acModifyExecute();
+    w_->acAddLineExecute();
     QVERIFY(writePart("E"));
     QCOMPARE(gridCodes(), (QStringList{"B", "D", "b1", "E"}));  // a new line waits at the end
-    QVERIFY(w_->save());
+    QVERIFY(w_->acSaveExecute());
     focus("C");
     QCOMPARE(treeUnderC(), (QStringList{"B", "D", "E", "b1"}));
     QCOMPARE(gridCodes(), treeUnderC());
@@ -171,9 +171,9 @@ void TestBomWindow::refusedComponents() {
     w_->openBom(id("A"));
     focus(assembly);
     const QStringList before = lineCodes();
-    w_->modifyLine();
+    w_->acModifyExecute();
     QVERIFY(w_->isPending());
-    if (!before.isEmpty()) w_->addLine();
+    if (!before.isEmpty()) w_->acAddLineExecute();
     QVERIFY(!writePart(part));
     QCOMPARE(script.texts(), QStringList{message});
     QVERIFY(w_->lines().value("fPartID").isNull());
@@ -181,11 +181,11 @@ void TestBomWindow::refusedComponents() {
     // a line of the batch not saved yet counts as present too
     script.clear();
     QVERIFY(writePart("E"));
-    w_->addLine();
+    w_->acAddLineExecute();
     QVERIFY(!writePart("E"));
     QCOMPARE(script.texts(), QStringList{"当前子件已经存在！"});
     script.answer(msg::Answer::Ok);
-    w_->cancelChanges();
+    w_->acCancelExecute();
     QVERIFY(!w_->isPending());
     QCOMPARE(lineCodes(), before);
     QCOMPARE(cs_->account().scalar("select count(*) from tBOM").toInt(), 4);
@@ -196,18 +196,18 @@ void TestBomWindow::refusedComponents() {
 void TestBomWindow::saveIsOneTransaction() {
     msg::Script script;
     openWindow();
-    w_->newBom();
+    w_->acNewExecute();
     QVERIFY(w_->isPending());
     QVERIFY(w_->entryCode()->isVisible());
     QVERIFY(w_->chooseNewParent(" e "));
     QCOMPARE(w_->topProduct(), id("E"));
     QVERIFY(writePart("D"));
-    w_->addLine();
+    w_->acAddLineExecute();
     QVERIFY(writePart("X"));
     w_->lines().setValue("fQty", 0);  // the database refuses a quantity of 0
     QVERIFY(script.texts().isEmpty());
 
-    QVERIFY(!w_->save());
+    QVERIFY(!w_->acSaveExecute());
     QCOMPARE(script.texts().size(), 1);
     QVERIFY2(script.last().startsWith("存盘失败！") && script.last().contains("用量必须大于零"), qPrintable(script.last()));
     QCOMPARE(bomRows("E"), 0);
@@ -218,7 +218,7 @@ void TestBomWindow::saveIsOneTransaction() {
     w_->lines().edit();
     w_->lines().setValue("fQty", 2.5);
     script.clear();
-    QVERIFY(w_->save());
+    QVERIFY(w_->acSaveExecute());
     QVERIFY(script.texts().isEmpty());
     QVERIFY(!w_->isPending());
     QCOMPARE(bomRows("E"), 2);
@@ -241,7 +241,7 @@ void TestBomWindow::newBomOfAProductThatHasOne() {
     QFETCH(bool, open);
     msg::Script script;
     openWindow();
-    w_->newBom();
+    w_->acNewExecute();
     QVERIFY(!w_->chooseNewParent("nosuch"));
     QCOMPARE(script.texts(), QStringList{"档案库中无此产品！"});
     script.clear();
@@ -257,7 +257,7 @@ void TestBomWindow::newBomOfAProductThatHasOne() {
         QVERIFY(w_->isPending());
         QCOMPARE(w_->lines().value("fParentID").toInt(), id("B"));
         QVERIFY(writePart("E"));
-        QVERIFY(w_->save());
+        QVERIFY(w_->acSaveExecute());
         QCOMPARE(bomRows("B"), 2);
     }
 }
@@ -267,7 +267,7 @@ void TestBomWindow::deleteBomOfAComponentUsedElsewhere() {
     openWindow();
     w_->openBom(id("B"));
     script.answer(msg::Answer::Ok);
-    w_->deleteBom();
+    w_->acDeleteExecute();
     QCOMPARE(script.texts(), QStringList{"该BOM资料已被其他BOM引用，您确定要删除当前BOM资料吗?"});
     QCOMPARE(bomRows("B"), 0);
     QCOMPARE(bomRows("A"), 2);  // A keeps B as a component
@@ -284,7 +284,7 @@ void TestBomWindow::rightsEnableTheToolbar() {
     QVERIFY(w_->action("acModify")->isEnabled());
     QVERIFY(!w_->action("acSave")->isEnabled());
     w_->openBom(id("A"));
-    w_->modifyLine();
+    w_->acModifyExecute();
     QVERIFY(w_->action("acSave")->isEnabled());
     QVERIFY(w_->action("acAddLine")->isEnabled());
     QVERIFY(!w_->action("acOpen")->isEnabled());
@@ -312,7 +312,7 @@ void TestBomWindow::customerBomOpensTheInternalProduct() {
     QVERIFY(w->isPending());
     QCOMPARE(w->lines().value("fParentID").toInt(), id("E"));
     QVERIFY(writePart("D"));
-    QVERIFY(w->save());
+    QVERIFY(w->acSaveExecute());
     QCOMPARE(bomRows("E"), 1);
 }
 

@@ -107,7 +107,7 @@ void TestPartnerWindows::choosingAnAreaFillsItsCode() {
     QVERIFY(!w->cbArea->isReadOnly());
     w->cbArea->chooseKey(test::idOf(*cs_, "tArea", "01-10"));
     QCOMPARE(w->QBaseInfo.value("fAreaCode").toString(), QStringLiteral("01-10"));
-    QVERIFY(w->save());
+    QVERIFY(w->acSaveExecute());
     QCOMPARE(cs_->account().scalar("select fAreaCode from tCustomer where fCode = 'K3'").toString(),
              QStringLiteral("01-10"));
     QVERIFY(script.texts().isEmpty());
@@ -133,11 +133,11 @@ void TestPartnerWindows::openingBalancesOnlyBeforeTheBookIsInEffect() {
     QCOMPARE(w->edRemain->isReadOnly(), inEffect);
     if (!inEffect) {
         w->edOriginSum->setText("1234.5");
-        QVERIFY(w->save());
+        QVERIFY(w->acSaveExecute());
         QCOMPARE(cs_->account().scalar("select fOriginSum from tCustomer where fCode = 'K1'").toDouble(), 1234.5);
     } else {
         w->edCode->setFocus();
-        QVERIFY(w->save());  // other fields still save
+        QVERIFY(w->acSaveExecute());  // other fields still save
         QString error;
         try {
             cs_->account().exec("update tCustomer set fOriginSum = 1 where fCode = 'K1'");
@@ -156,10 +156,10 @@ void TestPartnerWindows::providerNeedsAType() {
     QCOMPARE(p->pages->currentIndex(), 0);
     p->QBaseInfo.setValue("fCode", "g9");
     p->QBaseInfo.setValue("fName", "新供应商");
-    QVERIFY(!p->save());
+    QVERIFY(!p->acSaveExecute());
     QCOMPARE(script.texts(), QStringList{"供应商类别不能为空，请重新输入！"});
     p->QBaseInfo.setValue("fTypeID", cs_->account().scalar("select fID from tPType"));
-    QVERIFY(p->save());
+    QVERIFY(p->acSaveExecute());
     delete w_;
     w_ = nullptr;
 
@@ -167,10 +167,10 @@ void TestPartnerWindows::providerNeedsAType() {
     auto* c = open<client::TfrmBaseCustomer>();
     c->acNewExecute();
     c->QBaseInfo.setValue("fCode", "K9");
-    QVERIFY(!c->save());
+    QVERIFY(!c->acSaveExecute());
     QCOMPARE(script.texts(), QStringList{"客户名称不能为空，请重新输入！"});
     c->QBaseInfo.setValue("fName", "新客户");
-    QVERIFY(c->save());
+    QVERIFY(c->acSaveExecute());
     // a code another customer holds is refused when typed
     c->acNewExecute();
     script.clear();
@@ -219,11 +219,11 @@ void TestPartnerWindows::customerProductNeedsAnInternalProduct() {
     w->acNewExecute();
     w->QBaseInfo.setValue("fCode", "mr-x");
     w->QBaseInfo.setValue("fName", "Jacket");
-    QVERIFY(!w->save());
+    QVERIFY(!w->acSaveExecute());
     QCOMPARE(script.texts(), QStringList{"产品内部ID不能为空，请重新输入！"});
     w->QBaseInfo.setValue("fProdIDIN", test::idOf(*cs_, "tProduct", "X"));
     QCOMPARE(w->QBaseInfo.value("sProdfName").toString(), QStringLiteral("夹克"));
-    QVERIFY(w->save());
+    QVERIFY(w->acSaveExecute());
     QCOMPARE(cs_->account().scalar("select count(*) from tProductOUT").toInt(), 3);
 }
 

@@ -128,10 +128,10 @@ void TestProductWindow::newProductStartsUnderTheFocusedType() {
 
     w_->QBaseInfo.setValue("fCode", "S1-01-1");
     w_->QBaseInfo.setValue("fName", "新衬衫");
-    QVERIFY(!w_->save());
+    QVERIFY(!w_->acSaveExecute());
     QCOMPARE(script.texts(), QStringList{"计量单位不能为空，请重新输入！"});
     w_->QBaseInfo.setValue("fUnitsName", "件");
-    QVERIFY(w_->save());
+    QVERIFY(w_->acSaveExecute());
     QCOMPARE(cs_->account().scalar("select fTypeCode from tProduct where fCode = 'S1-01-1'").toString(),
              QStringLiteral("01-1"));
     // at once a component of others
@@ -153,7 +153,7 @@ void TestProductWindow::productSavedWithPictureInOneTransaction() {
     w_->QBOM.setValue("fQty", 0);
     QVERIFY(script.texts().isEmpty());
 
-    QVERIFY(!w_->save());
+    QVERIFY(!w_->acSaveExecute());
     QCOMPARE(script.texts().size(), 1);
     QVERIFY2(script.last().startsWith("存盘失败!") && script.last().contains("用量必须大于零"), qPrintable(script.last()));
     QCOMPARE(count("select count(*) from tProductImage"), 0);
@@ -167,7 +167,7 @@ void TestProductWindow::productSavedWithPictureInOneTransaction() {
     w_->QBOM.edit();
     w_->QBOM.setValue("fQty", 2);
     script.clear();
-    QVERIFY(w_->save());
+    QVERIFY(w_->acSaveExecute());
     QVERIFY(script.texts().isEmpty());
     QFile f(jpeg);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -185,7 +185,7 @@ void TestProductWindow::productSavedWithPictureInOneTransaction() {
     w_->deletePicture();
     QCOMPARE(script.last(), QStringLiteral("您确定要删除当前图片吗?"));
     QVERIFY(w_->shownPicture().isNull());
-    QVERIFY(w_->save());
+    QVERIFY(w_->acSaveExecute());
     QCOMPARE(count("select count(*) from tProductImage"), 0);
 }
 
@@ -203,7 +203,7 @@ void TestProductWindow::fileThatIsNotAnImageIsRefused() {
     QVERIFY(!w_->loadPicture(dir_.filePath("missing.jpg")));
     QVERIFY(script.last().contains("无法读取图片文件"));
     QVERIFY(w_->shownPicture().isNull());
-    QVERIFY(w_->save());
+    QVERIFY(w_->acSaveExecute());
     QCOMPARE(count("select count(*) from tProductImage"), 0);
 }
 
@@ -234,7 +234,7 @@ void TestProductWindow::processDocumentOpensOnlyAnExistingFile() {
     editProduct("A");
     QVERIFY(!w_->documentPage->btnOpenFile->isEnabled());
     QVERIFY(w_->setTechnicsPath(path));
-    QVERIFY(w_->save());
+    QVERIFY(w_->acSaveExecute());
     QVERIFY(w_->documentPage->btnOpenFile->isEnabled());
     QCOMPARE(w_->openTechnics(), opens);
     if (opens) {
@@ -340,7 +340,7 @@ void TestProductWindow::screenshotProductWindow() {
     p.end();
     image.save(dir_.filePath("shirt.jpg"), "JPG");
     QVERIFY(w_->loadPicture(dir_.filePath("shirt.jpg")));
-    QVERIFY(w_->save());
+    QVERIFY(w_->acSaveExecute());
     w_->pages->setCurrentIndex(4);
     QTest::qWait(50);
     test::screenshot(w_, "product_window_picture");

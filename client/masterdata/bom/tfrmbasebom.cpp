@@ -149,17 +149,17 @@ QToolBar* TfrmBaseBOM::makeToolBar() {
     core_->bindRight(Right::Insert, &canInsert_);
     core_->bindRight(Right::Edit, &canEdit_);
     core_->bindRight(Right::Delete, &canDelete_);
-    core_->onTriggered(QStringLiteral("acOpen"), [this] { open(); });
-    core_->onTriggered(QStringLiteral("acNew"), [this] { newBom(); });
-    core_->onTriggered(QStringLiteral("acModify"), [this] { modifyLine(); });
-    core_->onTriggered(QStringLiteral("acDelete"), [this] { deleteBom(); });
-    core_->onTriggered(QStringLiteral("acAddLine"), [this] { addLine(); });
-    core_->onTriggered(QStringLiteral("acDelLine"), [this] { deleteLine(); });
-    core_->onTriggered(QStringLiteral("acSave"), [this] { save(); });
-    core_->onTriggered(QStringLiteral("acCancel"), [this] { cancelChanges(); });
+    core_->onTriggered(QStringLiteral("acOpen"), [this] { acOpenExecute(); });
+    core_->onTriggered(QStringLiteral("acNew"), [this] { acNewExecute(); });
+    core_->onTriggered(QStringLiteral("acModify"), [this] { acModifyExecute(); });
+    core_->onTriggered(QStringLiteral("acDelete"), [this] { acDeleteExecute(); });
+    core_->onTriggered(QStringLiteral("acAddLine"), [this] { acAddLineExecute(); });
+    core_->onTriggered(QStringLiteral("acDelLine"), [this] { acDelLineExecute(); });
+    core_->onTriggered(QStringLiteral("acSave"), [this] { acSaveExecute(); });
+    core_->onTriggered(QStringLiteral("acCancel"), [this] { acCancelExecute(); });
     core_->onTriggered(QStringLiteral("acExit"), [this] { close(); });
     core_->navigate([this] { return &treeRows_; }, [this] { return pending_; });
-    core_->setCloseQuestion([this] { return pending_; }, [this] { save(); },
+    core_->setCloseQuestion([this] { return pending_; }, [this] { acSaveExecute(); },
                             [this] {
                                 ui::guarded(this, [this] {
                                     lines_.cancel();
@@ -234,7 +234,7 @@ void TfrmBaseBOM::treeMoved() {
     updateActions();
 }
 
-void TfrmBaseBOM::open() {
+void TfrmBaseBOM::acOpenExecute() {
     ui::guarded(this, [this] {
         topList_.requery(true);
         products_.refresh();
@@ -261,7 +261,7 @@ void TfrmBaseBOM::openBom(int productId) {
     updateActions();
 }
 
-void TfrmBaseBOM::deleteBom() {
+void TfrmBaseBOM::acDeleteExecute() {
     if (pending_ || !canDelete_ || top_ == 0) return;
     bool used = false;
     if (!ui::guarded(this, [&] {

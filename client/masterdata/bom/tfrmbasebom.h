@@ -32,15 +32,15 @@ public:
     // What the toolbar does (the open and new steps that need no dialog are public for
     // the windows that open a BOM themselves, and for tests).
     void openBom(int productId);        // the BOM of a product, as "打开" does after its choice
-    void newBom();                      // "新建"
+    void acNewExecute();                // "新建"
     bool chooseNewParent(const QString& code);  // the entry panel's code + Enter
     bool chooseNewParentId(int productId);      // the entry panel's picker button
-    void modifyLine();                  // "编辑"
-    void addLine();                     // "增加"
-    void deleteLine();                  // "删除" (子件)
-    bool save();                        // "保存"; false when refused (the box says why)
-    void cancelChanges();               // "取消"
-    void deleteBom();                   // "删除" (BOM)
+    void acModifyExecute();             // "编辑"
+    void acAddLineExecute();            // "增加"
+    void acDelLineExecute();            // "删除" (子件)
+    bool acSaveExecute();               // "保存"; false when refused (the box says why)
+    void acCancelExecute();             // "取消"
+    void acDeleteExecute();             // "删除" (BOM)
 
     int topProduct() const { return top_; }
     int currentAssembly() const { return current_; }
@@ -57,7 +57,7 @@ public:
 
 protected:
     // "打开": the find dialog over the top products; a subclass opens otherwise.
-    virtual void open();
+    virtual void acOpenExecute();
     // A double click on the grid's product column: the product picker.
     virtual void pickComponent();
     QVBoxLayout* headerArea() const { return headerArea_; }

@@ -23,7 +23,7 @@ Connection& account() { return TdmClient::instance()->account(); }
 
 }  // namespace
 
-void TfrmBaseBOM::newBom() {
+void TfrmBaseBOM::acNewExecute() {
     if (pending_ || !canInsert_) return;
     ui::guarded(this, [this] {
         products_.refresh();
@@ -129,7 +129,7 @@ void TfrmBaseBOM::pickComponent() {
     });
 }
 
-void TfrmBaseBOM::modifyLine() {
+void TfrmBaseBOM::acModifyExecute() {
     if (pending_ || !canEdit_) return;
     ui::guarded(this, [this] {
         // an assembly without components (a leaf) gets its first line
@@ -141,7 +141,7 @@ void TfrmBaseBOM::modifyLine() {
     grid()->setFocus();
 }
 
-void TfrmBaseBOM::addLine() {
+void TfrmBaseBOM::acAddLineExecute() {
     if (!pending_) return;
     ui::guarded(this, [this] {
         lines_.append();
@@ -150,7 +150,7 @@ void TfrmBaseBOM::addLine() {
     grid()->setCurrentColumn(grid()->columnOf(QStringLiteral("sCode")));
 }
 
-void TfrmBaseBOM::deleteLine() {
+void TfrmBaseBOM::acDelLineExecute() {
     if (!pending_ || lines_.isEmpty()) return;
     if (!msg::warningOkCancel(this, QStringLiteral("您确定要删除当前子件吗?"))) return;
     ui::guarded(this, [this] {
@@ -161,7 +161,7 @@ void TfrmBaseBOM::deleteLine() {
     });
 }
 
-bool TfrmBaseBOM::save() {
+bool TfrmBaseBOM::acSaveExecute() {
     if (!pending_) return false;
     if (grid()->isCellEditing() && !grid()->commitEditor()) return false;
     if (!assembly_->lineLinks()->commit()) return false;
@@ -199,7 +199,7 @@ bool TfrmBaseBOM::save() {
     return true;
 }
 
-void TfrmBaseBOM::cancelChanges() {
+void TfrmBaseBOM::acCancelExecute() {
     if (!pending_) return;
     if (!msg::warningOkCancel(this, QStringLiteral("您确定要取消修改吗?"))) return;
     ui::guarded(this, [this] {

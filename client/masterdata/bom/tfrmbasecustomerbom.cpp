@@ -42,7 +42,7 @@ TfrmBaseCustomerBOM::TfrmBaseCustomerBOM(QWidget* owner, const QString& actionNa
 
 QString TfrmBaseCustomerBOM::customerText() const { return cCode_->text() + u'|' + cName_->text(); }
 
-void TfrmBaseCustomerBOM::open() {
+void TfrmBaseCustomerBOM::acOpenExecute() {
     ui::guarded(this, [this] { customerProducts_.requery(true); });
     ui::FindDialog find(&customerProducts_, {{QStringLiteral("fCode"), QStringLiteral("产品代码"), 110},
                                              {QStringLiteral("fName"), QStringLiteral("产品名称"), 160},

@@ -20,7 +20,7 @@ public:
     QString customerText() const;  // "code|name" of the box
 
 protected:
-    void open() override;
+    void acOpenExecute() override;
     void pickComponent() override {}
 
 private:
