@@ -3,9 +3,12 @@
 
 #include <cstdio>
 
+#include "client/masterdata/registration.h"
+#include "client/sales/registration.h"
 #include "client/session/clientsettings.h"
 #include "client/session/tdmclient.h"
 #include "client/shell/pictures.h"
+#include "client/shell/registration.h"
 #include "client/shell/tfrmloading.h"
 #include "client/shell/tfrmmain.h"
 #include "protocol/product.h"
@@ -42,6 +45,11 @@ int main(int argc, char* argv[]) {
     }
     const QString ini =
         args.isSet(QStringLiteral("config")) ? args.value(QStringLiteral("config")) : ClientSettings::defaultPath();
+
+    // The windows the page functions open, one call per client library, lowest first.
+    registerMasterdataWindows();
+    registerSalesWindows();
+    registerShellWindows();
 
     TdmClient dm(ClientSettings::load(ini));
     dm.start();

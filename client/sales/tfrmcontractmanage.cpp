@@ -13,7 +13,6 @@
 #include "client/frameworks/pickers.h"
 #include "client/session/tdmclient.h"
 #include "client/shell/globals.h"
-#include "client/shell/windowregistry.h"
 #include "report/recordsetsource.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
@@ -367,16 +366,5 @@ std::unique_ptr<report::Report> TfrmContractManage::attachment2() {
     }
     return r;
 }
-
-namespace {
-QWidget* makeContract(QWidget* owner, int moduleId, const QString& actionName) {
-    return new TfrmContractManage(owner, actionName, moduleId);
-}
-QWidget* makeQueryContract(QWidget* owner, int moduleId, const QString& actionName) {
-    return new TfrmContractManage(owner, actionName, moduleId, BillVariant::Query);
-}
-const WindowRegistrar contract(WindowRegistrar::ByClass{}, "TfrmContractManage", makeContract);
-const WindowRegistrar queryContract(WindowRegistrar::ByClass{}, "TfrmQueryContractManage", makeQueryContract);
-}  // namespace
 
 }  // namespace tessor::client

@@ -5,7 +5,6 @@
 #include <QPlainTextEdit>
 
 #include "client/frameworks/pickers.h"
-#include "client/shell/windowregistry.h"
 #include "report/recordsetsource.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
@@ -265,24 +264,5 @@ ImportDecl TfrmImportSellOrder::importDecl() {
 }
 
 TfrmImportSellOrder::TfrmImportSellOrder(TfrmBillBase* target) : TfrmImportBase(target, importDecl()) {}
-
-// ----------------------------------------------------------------------------------------
-// page functions
-
-namespace {
-template <BillVariant V>
-QWidget* makeSellOrder(QWidget* owner, int moduleId, const QString& actionName) {
-    return new TfrmSellOrder(owner, actionName, moduleId, V);
-}
-const WindowRegistrar sellOrder(WindowRegistrar::ByClass{}, "TfrmSellOrder", makeSellOrder<BillVariant::Entry>);
-const WindowRegistrar sellOrderSubmit(WindowRegistrar::ByClass{}, "TfrmSellOrderSubmit",
-                                      makeSellOrder<BillVariant::Review>);
-const WindowRegistrar sellOrderCancel(WindowRegistrar::ByClass{}, "TfrmSellOrderCancel",
-                                      makeSellOrder<BillVariant::Cancel>);
-const WindowRegistrar sellOrderFinish(WindowRegistrar::ByClass{}, "TfrmSellOrderFinish",
-                                      makeSellOrder<BillVariant::Finish>);
-const WindowRegistrar querySellOrder(WindowRegistrar::ByClass{}, "TfrmQuerySellOrder",
-                                     makeSellOrder<BillVariant::Query>);
-}  // namespace
 
 }  // namespace tessor::client

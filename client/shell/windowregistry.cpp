@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace tessor::client {
 
 namespace {
@@ -40,5 +42,17 @@ void registerDialogClass(const QString& className, DialogFactory factory) {
 const DialogFactory* dialogClassFactory(const QString& className) { return find(dialogs(), className); }
 
 void unregisterDialogClass(const QString& className) { dialogs().remove(className); }
+
+QStringList registeredWindowClasses() {
+    QStringList names = byClass().keys();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QStringList registeredDialogClasses() {
+    QStringList names = dialogs().keys();
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 }  // namespace tessor::client

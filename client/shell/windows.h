@@ -45,7 +45,7 @@ int showDialog(QWidget* owner) {
 // (moduleId, actionName) through its registered factory, with the page as owner.
 // Returns null, doing nothing, when no window is registered for it.
 QWidget* openPageFunction(QWidget* page, int moduleId, const QString& actionName);
-// A main-window dialog by class name (registered with TESSOR_REGISTER_DIALOG_CLASS);
+// A main-window dialog by class name (registered with registerDialogClass);
 // -1 when none is registered.
 int openRegisteredDialog(const QString& className, QWidget* owner);
 

@@ -14,7 +14,6 @@
 #include "client/masterdata/bom/bomlines.h"
 #include "client/masterdata/bom/bomtree.h"
 #include "client/session/tdmclient.h"
-#include "client/shell/windowregistry.h"
 #include "database/proccall.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
@@ -308,7 +307,5 @@ void TfrmBaseBOM::reject() {
     TfrmBase::reject();
     core_->closeEnded();
 }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseBOM);
 
 }  // namespace tessor::client

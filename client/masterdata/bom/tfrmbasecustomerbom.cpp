@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "client/session/tdmclient.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/dataguard.h"
 #include "widgets/finddialog.h"
 #include "widgets/msgbox.h"
@@ -88,7 +87,5 @@ void TfrmBaseCustomerBOM::openCustomerProduct(int customerProductId) {
         lines_.append();
     });
 }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseCustomerBOM);
 
 }  // namespace tessor::client

@@ -8,7 +8,6 @@
 
 #include "client/masterdata/pickers/uppercase.h"
 #include "client/session/tdmclient.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/dataguard.h"
 #include "widgets/lookupcombo.h"
 
@@ -73,7 +72,5 @@ void TfrmBaseCustomerProduct::QBaseInfoBeforePost() {
 }
 
 void TfrmBaseCustomerProduct::QBaseInfoAfterInsert() { edCode->setFocus(); }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseCustomerProduct);
 
 }  // namespace tessor::client

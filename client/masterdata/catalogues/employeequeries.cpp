@@ -4,7 +4,6 @@
 #include <QSplitter>
 
 #include "client/session/tdmclient.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
 #include "widgets/datatree.h"
@@ -156,8 +155,5 @@ void TfrmQuerySeller::beforePrint() {
     setReportTitle(QStringLiteral("%1员工资料").arg(name));
     setReportSubtitle(QStringLiteral("职员类别：%1").arg(name));
 }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmQueryPurchaser);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmQuerySeller);
 
 }  // namespace tessor::client

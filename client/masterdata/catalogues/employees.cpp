@@ -8,7 +8,6 @@
 
 #include "client/masterdata/pickers/treecombo.h"
 #include "client/session/tdmclient.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
 #include "widgets/lookupcombo.h"
@@ -180,11 +179,5 @@ TfrmBaseCashier::TfrmBaseCashier(QWidget* owner, const QString& actionName, int 
     : TfrmBasePurchaser(owner, actionName, moduleId, purchaserKind(QStringLiteral("出纳员资料"), 5)) {
     FormCreate();
 }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBasesell);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseEmployee);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBasePurchaser);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseStorageManager);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseCashier);
 
 }  // namespace tessor::client

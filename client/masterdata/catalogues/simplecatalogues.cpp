@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "client/session/tdmclient.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
 
@@ -231,14 +230,5 @@ void TfrmBaseSheetType::LoadRights() {
     CanInsert = false;
     CanDelete = false;
 }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseUnits);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseEType);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBasePType);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseTranMode);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseMoney);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseFee);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseStorage);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseSheetType);
 
 }  // namespace tessor::client

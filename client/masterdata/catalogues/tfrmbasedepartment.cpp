@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "client/frameworks/treecode.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/datatree.h"
 
 namespace tessor::client {
@@ -50,7 +49,5 @@ void TfrmBaseDepartment::QBaseInfoAfterInsert() {
     QBaseInfo.setValue(QStringLiteral("fStatus"), 1);
     edCode->setFocus();
 }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseDepartment);
 
 }  // namespace tessor::client

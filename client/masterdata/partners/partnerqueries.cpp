@@ -2,7 +2,6 @@
 
 #include "client/masterdata/pickers/searchconditions.h"
 #include "client/masterdata/pickers/tfrmsearch.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/dataguard.h"
 #include "widgets/waitcursor.h"
 
@@ -80,8 +79,5 @@ TfrmQueryProvider::TfrmQueryProvider(QWidget* owner, const QString& actionName, 
     resize(900, 480);
     FormCreate();
 }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmQueryCustomer);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmQueryProvider);
 
 }  // namespace tessor::client

@@ -5,7 +5,6 @@
 
 #include "client/frameworks/treecode.h"
 #include "client/masterdata/pickers/uppercase.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/datatree.h"
 
 namespace tessor::client {
@@ -39,7 +38,5 @@ TfrmBaseArea::TfrmBaseArea(QWidget* owner, const QString& actionName, int module
 }
 
 void TfrmBaseArea::QBaseInfoAfterInsert() { edCode->setFocus(); }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseArea);
 
 }  // namespace tessor::client

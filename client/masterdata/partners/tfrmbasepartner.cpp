@@ -15,7 +15,6 @@
 #include "client/masterdata/pickers/uppercase.h"
 #include "client/session/session.h"
 #include "client/session/tdmclient.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
 #include "widgets/lookupcombo.h"
@@ -194,8 +193,5 @@ TfrmBaseProvider::TfrmBaseProvider(QWidget* owner, const QString& actionName, in
 }
 
 QWidget* TfrmBaseProvider::makeTypeEditor() { return new ui::LookupCombo(types_.spec()); }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseCustomer);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseProvider);
 
 }  // namespace tessor::client

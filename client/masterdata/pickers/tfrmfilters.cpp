@@ -227,12 +227,11 @@ int showPicker(Picker picker, QWidget* parent) {
     const int result = dialog->exec();
     return result > 0 ? result : 0;
 }
+}  // namespace
 
-[[maybe_unused]] const bool installed = [] {
+void installPickers() {
     for (Picker p : {Picker::Product, Picker::Customer, Picker::Provider})
         installPicker(p, [p](QWidget* parent) { return showPicker(p, parent); });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace tessor::client

@@ -96,5 +96,7 @@ public:
 // The one live instance of a picker (created on first use, freed with the data module),
 // or null when there is no account connection.
 TfrmPickerBase* pickerInstance(Picker picker);
+// Makes these dialogs the shared pickers (pick()); registerMasterdataWindows() calls it.
+void installPickers();
 
 }  // namespace tessor::client

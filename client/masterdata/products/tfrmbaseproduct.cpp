@@ -14,7 +14,6 @@
 #include "client/masterdata/pickers/treecombo.h"
 #include "client/masterdata/pickers/uppercase.h"
 #include "client/session/tdmclient.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
 #include "widgets/datatree.h"
@@ -323,7 +322,5 @@ void TfrmBaseProduct::dsBaseInfoStateChange() {
     picturePage->setEnabling(lines);
     documentPage->setEnabling(lines);
 }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseProduct);
 
 }  // namespace tessor::client

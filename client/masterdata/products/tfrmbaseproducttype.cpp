@@ -5,7 +5,6 @@
 
 #include "client/frameworks/treecode.h"
 #include "client/masterdata/pickers/uppercase.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/datatree.h"
 
 namespace tessor::client {
@@ -42,7 +41,5 @@ TfrmBaseProductType::TfrmBaseProductType(QWidget* owner, const QString& actionNa
 }
 
 void TfrmBaseProductType::QBaseInfoAfterInsert() { edCode->setFocus(); }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseProductType);
 
 }  // namespace tessor::client

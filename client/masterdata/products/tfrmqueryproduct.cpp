@@ -6,7 +6,6 @@
 
 #include "client/masterdata/pickers/tfrmsearch.h"
 #include "client/session/tdmclient.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
 #include "widgets/waitcursor.h"
@@ -88,7 +87,5 @@ void TfrmQueryProduct::reopen() {
     });
     updateActions();
 }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmQueryProduct);
 
 }  // namespace tessor::client

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "client/session/tdmclient.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
 #include "widgets/finddialog.h"
@@ -228,8 +227,5 @@ void TfrmBaseGroup::QBaseInfoBeforePost() {
 }
 
 void TfrmBaseGroup::QBaseInfoAfterInsert() { edCode->setFocus(); }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseUser);
-TESSOR_REGISTER_WINDOW_CLASS(TfrmBaseGroup);
 
 }  // namespace tessor::client

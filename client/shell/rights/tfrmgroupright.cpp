@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "client/session/tdmclient.h"
-#include "client/shell/windowregistry.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
 #include "widgets/msgbox.h"
@@ -340,7 +339,5 @@ void TfrmGroupRight::reject() {
     closeAllowed_ = true;
     TfrmBase::reject();
 }
-
-TESSOR_REGISTER_WINDOW_CLASS(TfrmGroupRight);
 
 }  // namespace tessor::client

@@ -1,0 +1,15 @@
+#include "client/shell/registration.h"
+
+#include "client/shell/rights/tfrmbaseuser.h"
+#include "client/shell/rights/tfrmgroupright.h"
+#include "client/shell/windowregistry.h"
+
+namespace tessor::client {
+
+void registerShellWindows() {
+    registerWindowClass<TfrmBaseUser>("TfrmBaseUser");
+    registerWindowClass<TfrmBaseGroup>("TfrmBaseGroup");
+    registerWindowClass<TfrmGroupRight>("TfrmGroupRight");
+}
+
+}  // namespace tessor::client
