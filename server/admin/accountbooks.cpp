@@ -37,41 +37,48 @@ void requireRole(const QString& name) {
 // columns, defaults, constraints, indexes, functions with their bodies and settings,
 // triggers, rules and views, policies, types, operators, casts, extensions and the other
 // objects of its own schemas, and the registries whose text the bills' functions run.
-// Two books of one schema version give the same lines.
+// Two books of one schema version give the same lines. A constraint is named by the
+// functions and operators it calls: its text is not kept word for word by a backup.
 const char* const kSchemaLines = R"(
 with ns as (select oid from pg_namespace where nspname !~ '^pg_' and nspname <> 'information_schema')
 select string_agg(x, E'
 ' order by x) from (
   select 'schema ' || nspname as x from pg_namespace where oid in (select oid from ns)
-  union all select 'rel ' || c.oid::regclass::text || ' ' || c.relkind || ' ' || c.relrowsecurity
+  union all select 'rel ' || c.oid::regclass::text || ' ' || c.relkind::text || ' ' || c.relrowsecurity::text
     from pg_class c where c.relnamespace in (select oid from ns)
   union all select 'col ' || c.oid::regclass::text || '.' || a.attname || ' ' || format_type(a.atttypid, a.atttypmod)
-                   || ' ' || a.attnotnull || ' ' || a.attidentity || a.attgenerated
+                   || ' ' || a.attnotnull::text || ' ' || a.attidentity::text || a.attgenerated::text
                    || ' ' || coalesce(pg_get_expr(d.adbin, d.adrelid), '')
     from pg_attribute a join pg_class c on c.oid = a.attrelid
     left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
    where a.attnum > 0 and not a.attisdropped and c.relnamespace in (select oid from ns)
-  union all select 'con ' || conrelid::regclass::text || ' ' || contypid::regtype::text || ' ' || contype
-                   || ' ' || pg_get_constraintdef(oid)
-    from pg_constraint where connamespace in (select oid from ns)
+  union all select 'con ' || conrelid::regclass::text || ' ' || contypid::regtype::text || ' ' || contype::text
+                   || ' ' || conname || ' ' || coalesce((
+                     select string_agg(case when d.refclassid = 'pg_proc'::regclass
+                                            then d.refobjid::regprocedure::text
+                                            else d.refobjid::regoperator::text end, ',' order by 1)
+                       from pg_depend d
+                      where d.classid = 'pg_constraint'::regclass and d.objid = c.oid
+                        and d.refclassid in ('pg_proc'::regclass, 'pg_operator'::regclass)), '')
+    from pg_constraint c where connamespace in (select oid from ns)
   union all select 'idx ' || pg_get_indexdef(i.indexrelid)
     from pg_index i join pg_class c on c.oid = i.indexrelid where c.relnamespace in (select oid from ns)
-  union all select 'fn ' || p.oid::regprocedure::text || ' ' || p.prokind || ' ' || l.lanname || ' '
-                   || md5(coalesce(p.prosrc, '')) || ' ' || coalesce(p.probin, '') || ' ' || p.prosecdef
-                   || ' ' || p.provolatile || ' ' || coalesce(p.proconfig::text, '')
+  union all select 'fn ' || p.oid::regprocedure::text || ' ' || p.prokind::text || ' ' || l.lanname || ' '
+                   || md5(coalesce(p.prosrc, '')) || ' ' || coalesce(p.probin, '') || ' ' || p.prosecdef::text
+                   || ' ' || p.provolatile::text || ' ' || coalesce(p.proconfig::text, '')
     from pg_proc p join pg_language l on l.oid = p.prolang where p.pronamespace in (select oid from ns)
-  union all select 'trg ' || pg_get_triggerdef(t.oid) || ' ' || t.tgenabled
+  union all select 'trg ' || pg_get_triggerdef(t.oid) || ' ' || t.tgenabled::text
     from pg_trigger t join pg_class c on c.oid = t.tgrelid where not t.tgisinternal
   union all select 'rule ' || r.ev_class::regclass::text || ' ' || r.rulename || ' ' || md5(pg_get_ruledef(r.oid))
-                   || ' ' || r.ev_enabled
+                   || ' ' || r.ev_enabled::text
     from pg_rewrite r join pg_class c on c.oid = r.ev_class where c.relnamespace in (select oid from ns)
   union all select 'policy ' || polrelid::regclass::text || ' ' || polname from pg_policy
-  union all select 'type ' || t.oid::regtype::text || ' ' || t.typtype
+  union all select 'type ' || t.oid::regtype::text || ' ' || t.typtype::text
     from pg_type t where t.typnamespace in (select oid from ns)
   union all select 'op ' || o.oid::regoperator::text || ' ' || o.oprcode::regprocedure::text
     from pg_operator o where o.oprnamespace in (select oid from ns)
   union all select 'cast ' || castsource::regtype::text || ' ' || casttarget::regtype::text || ' '
-                   || castfunc::regprocedure::text || ' ' || castcontext from pg_cast where oid >= 16384
+                   || castfunc::regprocedure::text || ' ' || castcontext::text from pg_cast where oid >= 16384
   union all select 'ext ' || extname || ' ' || extversion from pg_extension
   union all select 'opclass ' || opcname from pg_opclass where opcnamespace in (select oid from ns)
   union all select 'opfamily ' || opfname from pg_opfamily where opfnamespace in (select oid from ns)
@@ -310,14 +317,32 @@ void AccountBooks::checkRestoredBook(Connection& book) {
     const QString templ = dm_.settings().templateDatabase.trimmed().toLower();
     requirePlain(templ);
     QStringList want;
+    const int version = upgrade::schemaVersion(book);
+    bool lags = false;
     {
         Connection t;
         t.setParams(dm_.sys().params());
         t.setDatabase(templ);
         t.open();
-        if (upgrade::schemaVersion(t) != upgrade::schemaVersion(book))
-            throw DbError(QStringLiteral("帐套模板“%1”的版本与程序不符，请先升级帐套模板！").arg(templ));
-        want = schemaLines(t);
+        lags = upgrade::schemaVersion(t) != version;
+        if (!lags) want = schemaLines(t);
+    }
+    if (lags) {
+        // a template behind the program: a copy of it brought to the program's version
+        const QString scratch = book.database() + QStringLiteral("_cmp");
+        createDatabase(scratch, templ);
+        try {
+            Connection t;
+            t.setParams(dm_.sys().params());
+            t.setDatabase(scratch);
+            t.open();
+            upgrade::upgrade(t, upgrade::programSteps(upgrade::Kind::Account));
+            want = schemaLines(t);
+        } catch (...) {
+            dropQuietly(scratch);
+            throw;
+        }
+        dropQuietly(scratch);
     }
     const QStringList got = schemaLines(book);
     if (got == want) return;

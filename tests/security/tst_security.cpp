@@ -398,7 +398,9 @@ void TestSecurity::hostileBackups_data() {
         << "tessortem";
     QTest::newRow("a check that changes the restoring role")
         << "create function fn_evil(x int) returns boolean language plpgsql as $$ begin "
-           "execute format('alter role %I set application_name = %L', current_user, 'evil'); return true; end $$;"
+           "if current_database() not like 't_hostile_%' then "
+           "execute format('alter role %I set application_name = %L', current_user, 'evil'); end if; "
+           "return true; end $$;"
            "insert into tUnits (fName) values ('件'); alter table tUnits add constraint tUnits_evil check (fn_evil(1))"
         << "tessortem";
     QTest::newRow("a bill registry that runs SQL")
@@ -438,6 +440,7 @@ void TestSecurity::hostileBackups() {
     s.importPassword = qEnvironmentVariable("TESSOR_TEST_IMPORT_PASSWORD", QStringLiteral("tessor-import"));
     server::TdmServer dm(s);
     dm.open(false);
+    dm.sys().exec("alter role current_user reset all");
     const QString target = QStringLiteral("t_imported_%1").arg(QCoreApplication::applicationPid());
     const QString error = errorOf([&] {
         server::AccountBooks(dm).importFile({file, QStringLiteral("外来帐套"), target, QStringLiteral("公司"), "引入人"});
