@@ -71,16 +71,29 @@ TfrmBillBase::TfrmBillBase(QWidget* owner, const QString& actionName, int module
 
     QMaster.setUpdateTable(decl.masterTable);
     QMaster.setCachedUpdates(true);  // written by acSaveExecute() together with the lines
-    QDetail.setSql(QStringLiteral("select * from %1 where fID=:fID order by %2").arg(decl.lineTable, decl.lineKey));
-    QDetail.setUpdateTable(decl.lineTable, {decl.lineKey});
-    QDetail.setCachedUpdates(true);
-    QDetail.setMaster(&QMaster);
+    // each line list a cached batch following the header; none for a header-only bill
+    std::vector<std::pair<RecordSet*, LineListDecl>> sets;
+    if (!decl.lineTable.isEmpty()) {
+        sets.push_back({&QDetail, LineListDecl{decl.lineTable, decl.lineKey, decl.priceField, decl.lineProducts, false}});
+        for (const LineListDecl& more : decl.moreLines) {
+            moreSets_.push_back(std::make_unique<RecordSet>(&TdmClient::instance()->account()));
+            sets.push_back({moreSets_.back().get(), more});
+        }
+    }
+    for (auto& [set, d] : sets) {
+        set->setSql(QStringLiteral("select * from %1 where fID=:fID order by %2").arg(d.table, d.key));
+        set->setUpdateTable(d.table, {d.key});
+        set->setCachedUpdates(true);
+        set->setMaster(&QMaster);
+        lists_.push_back(LineList{set, nullptr, nullptr, d});
+    }
     watchLookup(QProducts);
 
     // the rows each variant opens on
     const QString finish = decl.finishes ? QStringLiteral(" and fFinishFlag=0") : QString();
     const QString cancel = decl.cancelKind != CancelKind::None ? QStringLiteral(" and fCancelFlag=0") : QString();
     QString filter;
+    if (decl.confirm == ConfirmKind::None) variant = BillVariant::Entry;  // nothing to tell apart
     switch (variant) {
         case BillVariant::Entry: filter = QStringLiteral("fSubmitFlag=0"); break;
         case BillVariant::Review: filter = QStringLiteral("fSubmitFlag=0") + finish; break;
@@ -88,6 +101,7 @@ TfrmBillBase::TfrmBillBase(QWidget* owner, const QString& actionName, int module
         case BillVariant::Finish: filter = QStringLiteral("fSubmitFlag=1") + cancel + finish; break;
         case BillVariant::Query: filter = QStringLiteral("fSubmitFlag<>0"); break;
     }
+    if (decl.confirm == ConfirmKind::None) filter = QStringLiteral("1=1");
     openSql_ = FindSQL = QStringLiteral("select * from %1 where %2").arg(decl.masterTable, filter);
 
     core_ = new RecordCore(this);
@@ -96,13 +110,19 @@ TfrmBillBase::TfrmBillBase(QWidget* owner, const QString& actionName, int module
     buildLayout();
     applyVariant();
 
-    QDetail.beforePost = [this](RecordSet& rs) {
-        if (blank(rs.value(QStringLiteral("fResID")))) throw data::DataError(QStringLiteral("请指定产品！"));
-        if (rs.state() == RecordSet::Insert) rs.setValue(QStringLiteral("fID"), QMaster.value(QStringLiteral("fID")));
-    };
-    QDetail.afterInsert = [this](RecordSet&) {
-        if (!Importing) wwDGDetail->setCurrentColumn(0);
-    };
+    // the framework's line rules come first; a bill adds its own after them
+    for (LineList& l : lists_) {
+        const bool products = l.decl.products;
+        l.set->beforePost.add([this, products](RecordSet& rs) {
+            if (products && blank(rs.value(QStringLiteral("fResID"))))
+                throw data::DataError(QStringLiteral("请指定产品！"));
+            if (rs.state() == RecordSet::Insert) rs.setValue(QStringLiteral("fID"), QMaster.value(QStringLiteral("fID")));
+        });
+        ui::DataGrid* grid = l.grid;
+        l.set->afterInsert.add([this, grid](RecordSet&) {
+            if (!Importing) grid->setCurrentColumn(0);
+        });
+    }
 
     for (auto signal : {&RecordSet::stateChanged, &RecordSet::reset})
         connect(&QMaster, signal, this, &TfrmBillBase::refresh);
@@ -130,9 +150,19 @@ void TfrmBillBase::declareFields() {
     QMaster.field(QStringLiteral("fNO")).label(QStringLiteral("单号"));
     QMaster.field(QStringLiteral("fDate")).label(QStringLiteral("制单日期")).format(dateFormat);
     QMaster.field(QStringLiteral("fMaker")).label(QStringLiteral("制单人"));
-    QMaster.field(QStringLiteral("fSubmitFlag")).type(FieldType::Boolean);
-    QMaster.field(QStringLiteral("fSubmitDate")).label(QStringLiteral("审核日期")).format(dateFormat);
-    QMaster.field(QStringLiteral("fSubmitUser")).label(QStringLiteral("审核人"));
+    if (decl_.confirm != ConfirmKind::None) {
+        QMaster.field(QStringLiteral("fSubmitFlag")).type(FieldType::Boolean);
+        QMaster.field(QStringLiteral("fSubmitDate")).label(QStringLiteral("审核日期")).format(dateFormat);
+        QMaster.field(QStringLiteral("fSubmitUser")).label(QStringLiteral("审核人"));
+    }
+    if (decl_.starts) {
+        QMaster.field(QStringLiteral("fBeginFlag")).type(FieldType::Boolean);
+        QMaster.field(QStringLiteral("fBeginDate")).format(dateFormat);
+    }
+    if (decl_.completes) {
+        QMaster.field(QStringLiteral("fEndFlag")).type(FieldType::Boolean);
+        QMaster.field(QStringLiteral("fEndDate")).format(dateFormat);
+    }
     if (decl_.cancelKind != CancelKind::None) {
         QMaster.field(QStringLiteral("fCancelFlag")).type(FieldType::Boolean);
         QMaster.field(QStringLiteral("fCancelDate")).label(QStringLiteral("冲销日期")).format(dateFormat);
@@ -148,28 +178,36 @@ void TfrmBillBase::declareFields() {
         QMaster.field(QStringLiteral("fFinishUser"));
     }
 
-    QDetail.field(QStringLiteral("fID")).type(FieldType::Integer).label(QStringLiteral("单号"));
-    QDetail.field(decl_.lineKey).dbMaintained();
-    QDetail.field(QStringLiteral("fResID")).type(FieldType::Integer).label(QStringLiteral("产品ID"));
-    QDetail.field(QStringLiteral("fQty")).type(FieldType::Decimal).label(QStringLiteral("数量"));
-    const QString products[][3] = {{QStringLiteral("sCode"), QStringLiteral("fCode"), QStringLiteral("产品代码")},
-                                   {QStringLiteral("sName"), QStringLiteral("fName"), QStringLiteral("名称")},
-                                   {QStringLiteral("sColor"), QStringLiteral("fColor"), QStringLiteral("颜色")},
-                                   {QStringLiteral("sSpec"), QStringLiteral("fSpec"), QStringLiteral("规格")},
-                                   {QStringLiteral("sUnitsName"), QStringLiteral("fUnitsName"), QStringLiteral("单位")}};
-    for (const auto& p : products)
-        QDetail.lookupField(p[0], QStringLiteral("fResID"), &QProducts, QStringLiteral("fID"), p[1]).label(p[2]);
-    if (!decl_.priceField.isEmpty()) {
-        QDetail.field(decl_.priceField).type(FieldType::Decimal).label(QStringLiteral("单价")).format(QStringLiteral("0.00"));
-        QDetail.calculatedField(QStringLiteral("rSumPrice"), FieldType::Float)
+    for (LineList& l : lists_) declareLines(l);
+}
+
+void TfrmBillBase::declareLines(LineList& list) {
+    RecordSet& rs = *list.set;
+    const LineListDecl& d = list.decl;
+    rs.field(QStringLiteral("fID")).type(FieldType::Integer).label(QStringLiteral("单号"));
+    rs.field(d.key).dbMaintained();
+    if (d.products) {
+        rs.field(QStringLiteral("fResID")).type(FieldType::Integer).label(QStringLiteral("产品ID"));
+        rs.field(QStringLiteral("fQty")).type(FieldType::Decimal).label(QStringLiteral("数量"));
+        const QString products[][3] = {{QStringLiteral("sCode"), QStringLiteral("fCode"), QStringLiteral("产品代码")},
+                                       {QStringLiteral("sName"), QStringLiteral("fName"), QStringLiteral("名称")},
+                                       {QStringLiteral("sColor"), QStringLiteral("fColor"), QStringLiteral("颜色")},
+                                       {QStringLiteral("sSpec"), QStringLiteral("fSpec"), QStringLiteral("规格")},
+                                       {QStringLiteral("sUnitsName"), QStringLiteral("fUnitsName"), QStringLiteral("单位")}};
+        for (const auto& p : products)
+            rs.lookupField(p[0], QStringLiteral("fResID"), &QProducts, QStringLiteral("fID"), p[1]).label(p[2]);
+    }
+    if (!d.priceField.isEmpty()) {
+        rs.field(d.priceField).type(FieldType::Decimal).label(QStringLiteral("单价")).format(QStringLiteral("0.00"));
+        rs.calculatedField(QStringLiteral("rSumPrice"), FieldType::Float)
             .label(QStringLiteral("金额"))
             .format(QStringLiteral("0.00"));
-        const QString price = decl_.priceField;
-        QDetail.onCalcFields = [price](data::CalcRow& row) {
+        const QString price = d.priceField;
+        rs.onCalcFields.add([price](data::CalcRow& row) {
             // an empty operand counts as 0
             row.set(QStringLiteral("rSumPrice"),
                     row.value(QStringLiteral("fQty")).toDouble() * row.value(price).toDouble());
-        };
+        });
     }
 }
 
@@ -188,7 +226,8 @@ void TfrmBillBase::buildActions() {
         {QStringLiteral("acLast"), QStringLiteral("末张"), {}, key(Qt::Key_F5), S::SP_MediaSkipForward},
         {QStringLiteral("acConfirm"), QStringLiteral("审核"), QStringLiteral("审核"), {}, S::SP_DialogApplyButton, true, Right::Confirm, true},
         {QStringLiteral("acCounteract"), QStringLiteral("冲销"), {}, {}, S::SP_DialogCancelButton, true, Right::Cancel},
-        {QStringLiteral("acBegin"), QStringLiteral("启动"), {}, {}, S::SP_MediaPlay},
+        {QStringLiteral("acBegin"), QStringLiteral("启动"), {}, {}, S::SP_MediaPlay, true, Right::Start},
+        {QStringLiteral("acEnd"), QStringLiteral("完成"), {}, {}, S::SP_MediaStop, true, Right::Finish},
         {QStringLiteral("acFinish"), QStringLiteral("结单"), {}, {}, S::SP_DialogYesButton, true, Right::Finish},
         {QStringLiteral("acImport"), QStringLiteral("引入"), {}, key(Qt::CTRL | Qt::ALT | Qt::Key_I), S::SP_ArrowDown, true, Right::Insert, true},
         {QStringLiteral("acAddLine"), QStringLiteral("增加"), QStringLiteral("增加明细"), key(Qt::CTRL | Qt::Key_I), S::SP_FileDialogNewFolder},
@@ -202,7 +241,7 @@ void TfrmBillBase::buildActions() {
     for (auto [slot, name] :
          {std::pair{&acNew, "acNew"}, {&acModify, "acModify"}, {&acDelete, "acDelete"}, {&acFirst, "acFirst"},
           {&acPrior, "acPrior"}, {&acNext, "acNext"}, {&acLast, "acLast"}, {&acConfirm, "acConfirm"},
-          {&acCounteract, "acCounteract"}, {&acBegin, "acBegin"}, {&acFinish, "acFinish"}, {&acImport, "acImport"},
+          {&acCounteract, "acCounteract"}, {&acBegin, "acBegin"}, {&acEnd, "acEnd"}, {&acFinish, "acFinish"}, {&acImport, "acImport"},
           {&acAddLine, "acAddLine"}, {&acDelLine, "acDelLine"}, {&acSave, "acSave"}, {&acCancel, "acCancel"},
           {&acPrint, "acPrint"}, {&acFind, "acFind"}, {&acExit, "acExit"}}) {
         *slot = core_->action(QString::fromLatin1(name));
@@ -227,6 +266,8 @@ void TfrmBillBase::buildActions() {
     run("acConfirm", &TfrmBillBase::acConfirmExecute);
     run("acCounteract", &TfrmBillBase::acCounteractExecute);
     run("acFinish", &TfrmBillBase::acFinishExecute);
+    run("acBegin", &TfrmBillBase::acBeginExecute);
+    run("acEnd", &TfrmBillBase::acEndExecute);
     run("acImport", &TfrmBillBase::acImportExecute);
     run("acAddLine", &TfrmBillBase::acAddLineExecute);
     run("acDelLine", &TfrmBillBase::acDelLineExecute);
@@ -285,21 +326,47 @@ void TfrmBillBase::buildLayout() {
     auto* client = new QVBoxLayout(pnlClient);
     client->setContentsMargins(0, 0, 0, 0);
     client->setSpacing(0);
-    wwDGDetail = new ui::DataGrid(&QDetail, pnlClient);
+    // the first list's grid and footer exist also for a header-only bill (hidden)
+    LineList first = makeList(&QDetail, LineListDecl{decl_.lineTable, decl_.lineKey, decl_.priceField, decl_.lineProducts, false},
+                              pnlClient);
+    wwDGDetail = first.grid;
+    dxDGSumFooter = first.footer;
     wwDGDetail->setObjectName(QStringLiteral("wwDGDetail"));
-    wwDGDetail->setAutoEdit(true);
-    wwDGDetail->setEditGate(&QMaster);
-    wwDGDetail->setAllowInsert(true);
-    dxDGSumFooter = new ui::SumFooter(wwDGDetail, pnlClient);
     dxDGSumFooter->setObjectName(QStringLiteral("dxDGSumFooter"));
-    dxDGSumFooter->setCaption(QStringLiteral("合计："), true);
-    dxDGSumFooter->addSum(QStringLiteral("fQty"));
-    if (!decl_.priceField.isEmpty()) dxDGSumFooter->addSum(QStringLiteral("rSumPrice"), QStringLiteral("0.00"));
-    client->addWidget(wwDGDetail, 1);
-    client->addWidget(dxDGSumFooter);
-    connect(wwDGDetail, &ui::DataGrid::lookupDoubleClicked, this, [this](const QString& column) {
-        if (column.compare(QLatin1String("sCode"), Qt::CaseInsensitive) == 0) pickProduct();
-    });
+    if (!lists_.empty()) lists_[0] = first;
+    auto panelOf = [this](const LineList& l) {
+        auto* panel = new QWidget(pnlClient);
+        auto* v = new QVBoxLayout(panel);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        l.grid->setParent(panel);
+        l.footer->setParent(panel);
+        v->addWidget(l.grid, 1);
+        v->addWidget(l.footer);
+        return panel;
+    };
+    if (lists_.size() <= 1) {
+        client->addWidget(wwDGDetail, 1);
+        client->addWidget(dxDGSumFooter);
+    } else {
+        // several lists: one above the other, a splitter between them
+        auto* split = new QSplitter(Qt::Vertical, pnlClient);
+        split->setObjectName(QStringLiteral("SplitterLines"));
+        for (size_t i = 1; i < lists_.size(); ++i) {
+            LineList made = makeList(lists_[i].set, lists_[i].decl, pnlClient);
+            made.grid->setObjectName(QStringLiteral("wwDGLines%1").arg(i));
+            made.footer->setObjectName(QStringLiteral("dxDGSumFooter%1").arg(i));
+            lists_[i] = made;
+        }
+        for (const LineList& l : lists_)
+            if (l.decl.aboveFirst) split->addWidget(panelOf(l));
+        split->addWidget(panelOf(lists_[0]));
+        for (size_t i = 1; i < lists_.size(); ++i)
+            if (!lists_[i].decl.aboveFirst) split->addWidget(panelOf(lists_[i]));
+        split->setChildrenCollapsible(false);
+        client->addWidget(split, 1);
+    }
+    pnlClient->setVisible(!lists_.empty());
 
     SplitterCenter = new QSplitter(Qt::Vertical, this);
     SplitterCenter->setObjectName(QStringLiteral("SplitterCenter"));
@@ -325,8 +392,9 @@ void TfrmBillBase::buildLayout() {
     };
     pair(0, 0, QStringLiteral("制 单 人："), QStringLiteral("fMaker"));
     pair(1, 0, QStringLiteral("制单日期："), QStringLiteral("fDate"));
-    signSubmit_ << pair(0, 1, QStringLiteral("审 核 人："), QStringLiteral("fSubmitUser"))
-                << pair(1, 1, QStringLiteral("审核日期："), QStringLiteral("fSubmitDate"));
+    if (decl_.confirm != ConfirmKind::None)
+        signSubmit_ << pair(0, 1, QStringLiteral("审 核 人："), QStringLiteral("fSubmitUser"))
+                    << pair(1, 1, QStringLiteral("审核日期："), QStringLiteral("fSubmitDate"));
     if (decl_.cancelKind != CancelKind::None)
         signCancel_ << pair(0, 2, QStringLiteral("冲 销 人："), QStringLiteral("fCancelUser"))
                     << pair(1, 2, QStringLiteral("冲销日期："), QStringLiteral("fCancelDate"));
@@ -340,11 +408,56 @@ void TfrmBillBase::buildLayout() {
     layout->addWidget(pnlBottom);
 }
 
+TfrmBillBase::LineList TfrmBillBase::makeList(RecordSet* set, const LineListDecl& d, QWidget* parent) {
+    LineList l{set, new ui::DataGrid(set, parent), nullptr, d};
+    l.grid->setAutoEdit(true);
+    l.grid->setEditGate(&QMaster);
+    l.grid->setAllowInsert(true);
+    l.footer = new ui::SumFooter(l.grid, parent);
+    l.footer->setCaption(QStringLiteral("合计："), true);
+    if (d.products) l.footer->addSum(QStringLiteral("fQty"));
+    if (!d.priceField.isEmpty()) l.footer->addSum(QStringLiteral("rSumPrice"), QStringLiteral("0.00"));
+    ui::DataGrid* grid = l.grid;
+    connect(grid, &ui::DataGrid::lookupDoubleClicked, this, [this, grid](const QString& column) {
+        if (column.compare(QLatin1String("sCode"), Qt::CaseInsensitive) != 0) return;
+        grid->setFocus();  // the product goes into this grid's line
+        pickProduct();
+    });
+    return l;
+}
+
+int TfrmBillBase::focusedLines() const {
+    const QWidget* f = focusWidget();
+    for (size_t i = 0; i < lists_.size(); ++i)
+        if (f && (f == lists_[i].grid || lists_[i].grid->isAncestorOf(f))) return int(i);
+    const int d = decl_.linesWithoutFocus;
+    return d >= 0 && d < lineListCount() ? d : -1;
+}
+
+void TfrmBillBase::eachList(const std::function<void(RecordSet&)>& f, bool writeOrder) {
+    if (!writeOrder) {
+        for (LineList& l : lists_) f(*l.set);
+        return;
+    }
+    for (LineList& l : lists_)
+        if (l.decl.aboveFirst) f(*l.set);
+    for (LineList& l : lists_)
+        if (!l.decl.aboveFirst) f(*l.set);
+}
+
 void TfrmBillBase::applyVariant() {
-    showActions({QStringLiteral("acImport"), QStringLiteral("acBegin"), QStringLiteral("acFinish")}, false);
+    showActions({QStringLiteral("acImport"), QStringLiteral("acBegin"), QStringLiteral("acEnd"),
+                 QStringLiteral("acFinish")},
+                false);
     if (variant_ != BillVariant::Entry) showActions(kEditing, false);
-    if (variant_ == BillVariant::Cancel || variant_ == BillVariant::Finish) acConfirm->setVisible(false);
-    if (variant_ == BillVariant::Finish) acFinish->setVisible(true);
+    if (!hasLines()) showActions({QStringLiteral("acAddLine"), QStringLiteral("acDelLine")}, false);
+    if (variant_ == BillVariant::Cancel || variant_ == BillVariant::Finish || decl_.confirm == ConfirmKind::None)
+        acConfirm->setVisible(false);
+    if (variant_ == BillVariant::Finish) {
+        acFinish->setVisible(decl_.finishes);
+        acBegin->setVisible(decl_.starts);
+        acEnd->setVisible(decl_.completes);
+    }
     if (decl_.cancelKind == CancelKind::None) acCounteract->setVisible(false);
     if (decl_.cancelKind == CancelKind::Void && variant_ == BillVariant::Cancel) {
         acCounteract->setText(QStringLiteral("作废"));
@@ -357,14 +470,18 @@ void TfrmBillBase::showActions(const QStringList& names, bool visible) {
         if (QAction* a = core_->action(n)) a->setVisible(visible);
 }
 
-void TfrmBillBase::setFooterSums(const QList<QPair<QString, QString>>& sums) {
-    auto* footer = new ui::SumFooter(wwDGDetail, pnlClient);
-    footer->setObjectName(QStringLiteral("dxDGSumFooter"));
+void TfrmBillBase::setFooterSums(const QList<QPair<QString, QString>>& sums, int list) {
+    ui::DataGrid* grid = list == 0 ? wwDGDetail : lists_[size_t(list)].grid;
+    ui::SumFooter* old = list == 0 ? dxDGSumFooter : lists_[size_t(list)].footer;
+    QWidget* holder = old->parentWidget();
+    auto* footer = new ui::SumFooter(grid, holder);
+    footer->setObjectName(old->objectName());
     footer->setCaption(QStringLiteral("合计："), true);
     for (const auto& [field, format] : sums) footer->addSum(field, format);
-    pnlClient->layout()->replaceWidget(dxDGSumFooter, footer);
-    delete dxDGSumFooter;
-    dxDGSumFooter = footer;
+    holder->layout()->replaceWidget(old, footer);
+    delete old;
+    if (list == 0) dxDGSumFooter = footer;
+    if (!lists_.empty()) lists_[size_t(list)].footer = footer;
 }
 
 void TfrmBillBase::require(const QString& field, const QString& message) { required_.append({field, message}); }
@@ -387,11 +504,12 @@ void TfrmBillBase::addHeaderField(int row, int column, const QString& label, QWi
     header_->setColumnStretch(column * 2 + 1, 1);
 }
 
-void TfrmBillBase::setLineColumns(const QList<ui::Column>& columns) {
-    wwDGDetail->setColumns(columns);
+void TfrmBillBase::setLineColumns(const QList<ui::Column>& columns, int list) {
+    ui::DataGrid* grid = list == 0 ? wwDGDetail : lists_[size_t(list)].grid;
+    grid->setColumns(columns);
     for (const ui::Column& c : columns) {
         if (c.field.compare(QLatin1String("sCode"), Qt::CaseInsensitive) != 0) continue;
-        wwDGDetail->setLookup(c.field, QStringLiteral("fResID"), QProducts.spec());
+        grid->setLookup(c.field, QStringLiteral("fResID"), QProducts.spec());
     }
 }
 
@@ -435,7 +553,16 @@ bool TfrmBillBase::isNewBill() const {
 }
 
 bool TfrmBillBase::isSubmitted() const {
-    return QMaster.isActive() && QMaster.value(QStringLiteral("fSubmitFlag")).toInt() != 0;
+    return decl_.confirm != ConfirmKind::None && QMaster.isActive() &&
+           QMaster.value(QStringLiteral("fSubmitFlag")).toInt() != 0;
+}
+
+bool TfrmBillBase::isStarted() const {
+    return decl_.starts && QMaster.isActive() && QMaster.value(QStringLiteral("fBeginFlag")).toInt() != 0;
+}
+
+bool TfrmBillBase::isCompleted() const {
+    return decl_.completes && QMaster.isActive() && QMaster.value(QStringLiteral("fEndFlag")).toInt() != 0;
 }
 
 bool TfrmBillBase::isCancelled() const {
@@ -460,23 +587,30 @@ void TfrmBillBase::dsMasterStateChange() {
     const bool submitted = hasRow && isSubmitted();
     const bool cancelled = hasRow && isCancelled();
     const bool finished = hasRow && isFinished();
+    const bool started = hasRow && isStarted();
+    const bool completed = hasRow && isCompleted();
 
     core_->enable(acSave, editing);
     core_->enable(acCancel, editing);
-    core_->enable(acAddLine, editing);
-    core_->enable(acDelLine, editing);
+    core_->enable(acAddLine, editing && hasLines());
+    core_->enable(acDelLine, editing && hasLines());
     core_->enable(acNew, !editing && QMaster.isActive());
     core_->enable(acModify, !editing && hasRow && !submitted);
     core_->enable(acDelete, hasRow && !submitted);
     core_->enable(acPrint, hasRow);
-    core_->enable(acConfirm,
-                  hasRow && !blank(QMaster.value(QStringLiteral("fID"))) && !cancelled && !finished && !editing);
-    core_->enable(acCounteract, submitted && !cancelled && !finished && !editing);
+    // a started bill is neither confirmed back nor voided; a bill confirmed once stays so
+    core_->enable(acConfirm, decl_.confirm != ConfirmKind::None && hasRow &&
+                                 !blank(QMaster.value(QStringLiteral("fID"))) && !cancelled && !finished && !editing &&
+                                 !started && !(decl_.confirm == ConfirmKind::Once && submitted));
+    core_->enable(acCounteract, submitted && !cancelled && !finished && !editing && !started);
+    core_->enable(acBegin, decl_.starts && submitted && !cancelled && !started && !completed && !editing);
+    core_->enable(acEnd, decl_.completes && started && !completed && !editing);
     core_->enable(acFinish, submitted && !cancelled && !finished && !editing);
     core_->enable(acFind, !editing);
     core_->updateNavigation();
     core_->enable(acImport, true);
-    acConfirm->setText(submitted ? QStringLiteral("弃审") : QStringLiteral("审核"));
+    acConfirm->setText(submitted && decl_.confirm == ConfirmKind::Confirm ? QStringLiteral("弃审")
+                                                                          : QStringLiteral("审核"));
 
     for (const auto& [c, v] : signSubmit_) {
         c->setVisible(submitted);
@@ -507,7 +641,8 @@ void TfrmBillBase::dsMasterStateChange() {
 
 bool TfrmBillBase::commitEditors() {
     if (links && !links->commit()) return false;
-    if (wwDGDetail->isCellEditing() && !wwDGDetail->commitEditor()) return false;
+    for (const LineList& l : lists_)
+        if (l.grid->isCellEditing() && !l.grid->commitEditor()) return false;
     return true;
 }
 
@@ -515,7 +650,7 @@ bool TfrmBillBase::acNewExecute() {
     if (QMaster.isEditing() || !QMaster.isActive()) return false;
     if (!ui::guarded(this, [this] {
             QMaster.append();  // the lines follow to the empty new bill
-            QDetail.detach();  // and stay a batch of the client's until the save
+            eachList([](RecordSet& l) { l.detach(); });  // and stay a batch of the client's until the save
         }))
         return false;
     int id = 0;
@@ -542,7 +677,7 @@ bool TfrmBillBase::acModifyExecute() {
     if (QMaster.isEditing() || QMaster.isEmpty()) return false;
     return ui::guarded(this, [this] {
         QMaster.edit();
-        QDetail.detach();
+        eachList([](RecordSet& l) { l.detach(); });
     });
 }
 
@@ -578,7 +713,7 @@ bool TfrmBillBase::acSaveExecute() {
     QVariant oldNo;
     SaveSteps steps;
     steps.check = [this] {
-        QDetail.checkBrowseMode();
+        eachList([](RecordSet& l) { l.checkBrowseMode(); });
         runChecks();
     };
     steps.write = [&] {
@@ -593,10 +728,10 @@ bool TfrmBillBase::acSaveExecute() {
             }
             QMaster.setValue(QStringLiteral("fNO"), no);
         }
-        QDetail.detach();
+        eachList([](RecordSet& l) { l.detach(); });
         QMaster.post();  // the bill's hooks; written below with its lines
         applyHeader(QMaster);
-        QDetail.applyUpdates();
+        eachList([](RecordSet& l) { l.applyUpdates(); }, true);
     };
     steps.restore = [&] { restoreEditing(fresh, oldNo); };
     // a refusal of the window's own reads as it is worded
@@ -605,8 +740,9 @@ bool TfrmBillBase::acSaveExecute() {
     };
     if (!core_->save(connection(), steps)) return false;
     QMaster.commitUpdates();
-    QDetail.commitUpdates();
-    ui::guarded(this, [this] { QDetail.attach(); });
+    eachList([](RecordSet& l) { l.commitUpdates(); });
+    ui::guarded(this, [this] { eachList([](RecordSet& l) { l.attach(); }); });
+    ui::guarded(this, [this] { afterSave(); });
     refresh();
     return true;
 }
@@ -614,12 +750,14 @@ bool TfrmBillBase::acSaveExecute() {
 bool TfrmBillBase::acCancelExecute(bool ask) {
     if (!QMaster.isEditing()) return true;
     if (ask && !msg::warningOkCancel(this, QStringLiteral("您确定要取消修改吗?"))) return false;
-    return ui::guarded(this, [this] {
-        QDetail.cancelUpdates();
+    const bool ok = ui::guarded(this, [this] {
+        eachList([](RecordSet& l) { l.cancelUpdates(); });
         QMaster.cancel();
         QMaster.cancelUpdates();  // a bill whose save failed is still pending
-        QDetail.attach();
+        eachList([](RecordSet& l) { l.attach(); });
     });
+    if (ok) ui::guarded(this, [this] { afterCancel(); });
+    return ok;
 }
 
 bool TfrmBillBase::acDeleteExecute() {
@@ -641,41 +779,47 @@ bool TfrmBillBase::acDeleteExecute() {
         QMaster.cancelUpdates();
         ui::guarded(this, [&] {
             QMaster.locate(QStringLiteral("fID"), {id});
-            QDetail.attach();  // the restored row may be the current one already
+            eachList([](RecordSet& l) { l.attach(); });  // the restored row may be the current one already
         });
         wait.restore();
         msg::error(this, QStringLiteral("删除失败!") + e.text());
         return false;
     }
     QMaster.commitUpdates();
-    ui::guarded(this, [this] { QDetail.attach(); });
+    ui::guarded(this, [this] { eachList([](RecordSet& l) { l.attach(); }); });
+    ui::guarded(this, [this] { afterDelete(); });
     refresh();
     return true;
 }
 
 bool TfrmBillBase::acAddLineExecute() {
-    if (!QMaster.isEditing()) return false;
-    const bool ok = ui::guarded(this, [this] { QDetail.append(); });
-    if (ok) wwDGDetail->setFocus();
+    const int list = focusedLines();
+    if (!QMaster.isEditing() || list < 0) return false;
+    const bool ok = ui::guarded(this, [&] { lines(list).append(); });
+    if (ok) lineGrid(list)->setFocus();
     return ok;
 }
 
 bool TfrmBillBase::acDelLineExecute() {
-    if (!QMaster.isEditing() || QDetail.isEmpty()) return false;
-    return ui::guarded(this, [this] { QDetail.remove(); });
+    const int list = focusedLines();
+    if (!QMaster.isEditing() || list < 0 || lines(list).isEmpty()) return false;
+    return ui::guarded(this, [&] { lines(list).remove(); });
 }
 
 void TfrmBillBase::pickProduct() {
-    if (!QMaster.isEditing()) return;
+    int list = focusedLines();
+    if (list < 0 || !lists_[size_t(list)].decl.products) list = 0;
+    if (!QMaster.isEditing() || !hasLines()) return;
     const int id = pick(Picker::Product, this);
     if (id <= 0) return;
+    RecordSet& rs = lines(list);
     ui::guarded(this, [&] {
         QProducts.ensureKey(id);  // a product made since the list was read
-        if (QDetail.isEmpty())
-            QDetail.append();
-        else if (!QDetail.isEditing())
-            QDetail.edit();
-        QDetail.setValue(QStringLiteral("fResID"), id);
+        if (rs.isEmpty())
+            rs.append();
+        else if (!rs.isEditing())
+            rs.edit();
+        rs.setValue(QStringLiteral("fResID"), id);
     });
 }
 
@@ -688,7 +832,7 @@ bool TfrmBillBase::stamp(const std::function<void()>& set, const std::function<v
     try {
         Transaction t(connection());
         if (before) before();
-        QDetail.detach();
+        eachList([](RecordSet& l) { l.detach(); });
         QMaster.edit();
         set();
         QMaster.post();
@@ -697,19 +841,19 @@ bool TfrmBillBase::stamp(const std::function<void()>& set, const std::function<v
     } catch (const data::Abort&) {
         if (QMaster.isEditing()) QMaster.cancel();
         QMaster.cancelUpdates();
-        ui::guarded(this, [this] { QDetail.attach(); });
+        ui::guarded(this, [this] { eachList([](RecordSet& l) { l.attach(); }); });
         return false;
     } catch (const DbError& e) {
         if (QMaster.isEditing()) QMaster.cancel();
         QMaster.cancelUpdates();
-        ui::guarded(this, [this] { QDetail.attach(); });
+        ui::guarded(this, [this] { eachList([](RecordSet& l) { l.attach(); }); });
         wait.restore();
         msg::error(this, QStringLiteral("操作失败！\r\n") + e.message());
         return false;
     }
     QMaster.commitUpdates();
     ui::guarded(this, [&] {
-        QDetail.attach();
+        eachList([](RecordSet& l) { l.attach(); });
         if (after) after();
     });
     refresh();
@@ -717,8 +861,9 @@ bool TfrmBillBase::stamp(const std::function<void()>& set, const std::function<v
 }
 
 bool TfrmBillBase::acConfirmExecute() {
-    if (QMaster.isEmpty() || QMaster.isEditing()) return false;
+    if (QMaster.isEmpty() || QMaster.isEditing() || decl_.confirm == ConfirmKind::None) return false;
     const bool undo = acConfirm->text() == QStringLiteral("弃审");
+    if (decl_.confirm == ConfirmKind::Once && isSubmitted()) return false;
     if (!msg::warningOkCancel(this, undo ? QStringLiteral("你确定要弃审当前单据吗?")
                                          : QStringLiteral("你确定要审核当前单据吗?")))
         return false;
@@ -736,6 +881,26 @@ bool TfrmBillBase::acFinishExecute() {
         QMaster.setValue(QStringLiteral("fFinishFlag"), 1);
         QMaster.setValue(QStringLiteral("fFinishDate"), QDate::currentDate());
         QMaster.setValue(QStringLiteral("fFinishUser"), userName());
+    });
+}
+
+bool TfrmBillBase::acBeginExecute() {
+    if (!decl_.starts || QMaster.isEmpty() || QMaster.isEditing() || isStarted()) return false;
+    if (!ui::guarded(this, [this] { beforeBegin(); })) return false;  // refused before anything is asked
+    if (!msg::warningOkCancel(this, decl_.beginQuestion)) return false;
+    return stamp([&] {
+        QMaster.setValue(QStringLiteral("fBeginFlag"), 1);
+        QMaster.setValue(QStringLiteral("fBeginDate"), QDate::currentDate());
+    });
+}
+
+bool TfrmBillBase::acEndExecute() {
+    if (!decl_.completes || QMaster.isEmpty() || QMaster.isEditing() || isCompleted()) return false;
+    if (!ui::guarded(this, [this] { beforeEnd(); })) return false;
+    if (!msg::warningOkCancel(this, decl_.endQuestion)) return false;
+    return stamp([&] {
+        QMaster.setValue(QStringLiteral("fEndFlag"), 1);
+        QMaster.setValue(QStringLiteral("fEndDate"), QDate::currentDate());
     });
 }
 

@@ -54,12 +54,30 @@ enum class CancelKind {
     None,        // no counteract columns
 };
 
+// How a bill is confirmed.
+enum class ConfirmKind {
+    Confirm,  // 审核, and 弃审 while nothing stands in the way
+    Once,     // 审核 only: a confirmed bill stays confirmed (fn_bill_register_confirm_once)
+    None,     // no confirm columns, no confirm action
+};
+
+// A further line list of a bill beside the first (lineTable): its own table, key, grid
+// and footer, held as a batch and saved in the bill's one transaction.
+struct LineListDecl {
+    QString table;
+    QString key = QStringLiteral("fSubID");
+    QString priceField = QStringLiteral("fUnitPrice");  // rSumPrice = fQty × price; empty: no amount
+    bool products = true;     // fResID with the product texts and combo, fQty
+    bool aboveFirst = false;  // shown above the first list and written before it
+};
+
 // What a bill declares once; the framework derives its windows from it.
 struct BillDecl {
     int billType = 0;          // BillType: passed to the numbering and counteract procedures
     QString masterTable;       // header table (or updatable view): read, written, searched
-    QString lineTable;         // its lines, joined by fID
+    QString lineTable;         // its lines, joined by fID; empty: a bill with a header only
     QString lineKey = QStringLiteral("fSubID");  // the lines' own row key
+    bool lineProducts = true;  // the lines have fResID (product texts, combo) and fQty
     CancelKind cancelKind = CancelKind::Counteract;
     bool finishes = false;     // order-type: fFinishFlag, finish action
     QString priceField = QStringLiteral("fUnitPrice");  // rSumPrice = fQty × price; empty: no amount
@@ -67,6 +85,16 @@ struct BillDecl {
     // Void bills: the stamp, the question and the counteract button's caption per variant.
     QString voidStamp = QStringLiteral("*已作废*");
     QString voidQuestion = QStringLiteral("你确定要作废当前单据吗?");
+    ConfirmKind confirm = ConfirmKind::Confirm;
+    // Started (fBeginFlag, fBeginDate; acBegin "启动") and completed (fEndFlag, fEndDate;
+    // acEnd "完成"): a started bill is no longer confirmed back or voided.
+    bool starts = false;
+    bool completes = false;
+    QString beginQuestion = QStringLiteral("你确定要启动生产吗?");
+    QString endQuestion = QStringLiteral("你确定要完成当前生产单吗?");
+    QList<LineListDecl> moreLines;  // line lists after the first
+    // The list 增加 and 删除 act on while no line grid has the focus; -1: none.
+    int linesWithoutFocus = 0;
 };
 
 // The framework of every bill window: a header record set (QMaster) with its lines
@@ -108,6 +136,21 @@ public:
     bool isSubmitted() const;
     bool isCancelled() const;
     bool isFinished() const;
+    bool isStarted() const;
+    bool isCompleted() const;
+    bool hasLines() const { return !lists_.empty(); }
+    // The line lists: 0 is QDetail, the others as moreLines declares them.
+    int lineListCount() const { return int(lists_.size()); }
+    data::RecordSet& lines(int list) const { return *lists_[size_t(list)].set; }
+    ui::DataGrid* lineGrid(int list) const { return lists_[size_t(list)].grid; }
+    ui::SumFooter* lineFooter(int list) const { return lists_[size_t(list)].footer; }
+    // The list whose grid (or its cell editor) has the focus, else linesWithoutFocus.
+    int focusedLines() const;
+
+    // Rules after a save committed, a cancel and a delete committed; each chains.
+    data::Hook<> afterSave, afterCancel, afterDelete;
+    // Checks before starting and completing (before the question); throw DataError to refuse.
+    data::Hook<> beforeBegin, beforeEnd;
     QAction* action(const QString& name) const { return core_->action(name); }
     // The actions, rights, moving, save guard and close question of the window.
     RecordCore* core() const { return core_; }
@@ -117,7 +160,7 @@ public:
     // --- components -----------------------------------------------------------------------
     QToolBar* ToolBar = nullptr;
     QAction *acNew, *acModify, *acDelete, *acSave, *acCancel, *acFirst, *acPrior, *acNext, *acLast, *acFind,
-        *acPrint, *acExit, *acAddLine, *acDelLine, *acConfirm, *acCounteract, *acBegin, *acFinish, *acImport;
+        *acPrint, *acExit, *acAddLine, *acDelLine, *acConfirm, *acCounteract, *acBegin, *acEnd, *acFinish, *acImport;
     QWidget* pnlTop = nullptr;
     QLabel *lblSubmit, *lblCancel, *lblFinish, *lblCancelInfo, *lblBillCaption, *lblNo, *dbtxtNo;
     QSplitter* SplitterCenter = nullptr;
@@ -138,6 +181,8 @@ public:
     bool acConfirmExecute();  // or un-confirm, by the action's caption
     bool acCounteractExecute();  // or void
     bool acFinishExecute();
+    bool acBeginExecute();
+    bool acEndExecute();
     bool acFindExecute();
     bool acPrintExecute();
     void acImportExecute();
@@ -189,10 +234,10 @@ protected:
     // Defined with the declarations (fielddecl.cpp).
     void declare(const QList<FieldDecl>& fields);
     // The line grid's columns; the column "sCode" edits fResID through the product combo.
-    void setLineColumns(const QList<ui::Column>& columns);
+    void setLineColumns(const QList<ui::Column>& columns, int list = 0);
     void showActions(const QStringList& names, bool visible);
     // The footer's sums under the grid: (field, format) pairs after the caption and count.
-    void setFooterSums(const QList<QPair<QString, QString>>& sums);
+    void setFooterSums(const QList<QPair<QString, QString>>& sums, int list = 0);
 
     Connection& connection() const;
     QString userName() const;
@@ -216,8 +261,19 @@ private:
     void runChecks();
     QString openSql() const;
     void refresh();
+    struct LineList {
+        data::RecordSet* set;
+        ui::DataGrid* grid = nullptr;
+        ui::SumFooter* footer = nullptr;
+        LineListDecl decl;
+    };
+    void declareLines(LineList& list);
+    LineList makeList(data::RecordSet* set, const LineListDecl& decl, QWidget* parent);
+    void eachList(const std::function<void(data::RecordSet&)>& f, bool writeOrder = false);
 
     RecordCore* core_ = nullptr;
+    std::vector<std::unique_ptr<data::RecordSet>> moreSets_;
+    std::vector<LineList> lists_;
     BillDecl decl_;
     BillVariant variant_;
     QString openSql_;

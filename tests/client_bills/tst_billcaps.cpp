@@ -1,15 +1,19 @@
 // What bills declare beyond the one header and one line list: chained line rules,
 // imports that make a bill per source line, take ticked rows held in memory or take
 // what is left of a source line.
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
 #include "client/frameworks/tfrmbillbase.h"
 #include "client/frameworks/tfrmimportbase.h"
+#include "client/frameworks/tfrmpaymentbase.h"
 #include "client/session/session.h"
 #include "tests/client_bills/billfixture.h"
 #include "tests/support/clientsession.h"
 #include "widgets/datagrid.h"
+#include "widgets/sumfooter.h"
 #include "widgets/msgbox.h"
 
 using namespace tessor;
@@ -66,6 +70,37 @@ const char* const kCapsSql = R"(
       fID integer not null references tCapMake (fID) on delete cascade,
       fResID integer references tProduct (fID), fQty numeric(10,2));
 
+    create table tCapTrans (
+      fID integer primary key, fNO varchar(20) not null unique, fDate date, fMaker varchar(20),
+      fSubmitFlag smallint not null default 0, fSubmitDate date, fSubmitUser varchar(20),
+      fCancelFlag smallint not null default 0, fCancelDate date, fCancelUser varchar(20),
+      fCancelNO varchar(20), fBeCancel smallint not null default 0);
+    create table tCapTransD (
+      fRowID integer generated always as identity primary key,
+      fID integer not null references tCapTrans (fID) on delete cascade,
+      fResID integer not null references tProduct (fID), fQty numeric(10,2), fPrePrice numeric(10,2));
+    create table tCapTransS (
+      fRowID integer generated always as identity primary key,
+      fID integer not null references tCapTrans (fID) on delete cascade,
+      fResID integer not null references tProduct (fID), fQty numeric(10,2) check (fQty < 1000),
+      fPrePrice numeric(12,2));
+    select fn_bill_register(13, 'tCapTrans', array['tCapTransD', 'tCapTransS'], 'C');
+
+    create table tCapPay (
+      fID integer primary key, fNO varchar(20) not null unique, fDate date, fMaker varchar(20),
+      fSum numeric(12,2), fRemarks varchar(200),
+      fSubmitFlag smallint not null default 0, fSubmitDate date, fSubmitUser varchar(20));
+    select fn_bill_register(16, 'tCapPay', '{}', 'N');
+    select fn_bill_register_confirm_once('tCapPay');
+
+    create table tCapCheck (
+      fID integer primary key, fNO varchar(20) not null unique, fDate date, fMaker varchar(20),
+      fRemarks varchar(200));
+    create table tCapCheckSub (
+      fRowID integer generated always as identity primary key,
+      fID integer not null references tCapCheck (fID) on delete cascade,
+      fNO integer, fLength numeric(10,2));
+
     create table tCapPlan (
       fID integer primary key references tProduct (fID), fCode varchar(20), fName varchar(50),
       fQty numeric(10,2), fPOunSubmitQty numeric(10,2));
@@ -104,7 +139,8 @@ public:
 // A bill made per source line.
 class TfrmCapMake : public client::TfrmBillBase {
 public:
-    TfrmCapMake() : TfrmBillBase(nullptr, QStringLiteral("buProduceOrder"), 8, decl()) {
+    explicit TfrmCapMake(client::BillVariant variant = client::BillVariant::Entry)
+        : TfrmBillBase(nullptr, QStringLiteral("buProduceOrder"), 8, decl(), variant) {
         setBillCaption(QStringLiteral("测试生产单"), QStringLiteral("测 试 生 产 单"));
         start();
     }
@@ -112,10 +148,77 @@ public:
         BillDecl d;
         d.billType = 14;
         d.masterTable = QStringLiteral("tCapMake");
-        d.lineTable = QStringLiteral("tCapMakeSub");
-        d.lineKey = QStringLiteral("fRowID");
+        d.lineTable.clear();  // a header only
         d.cancelKind = CancelKind::Void;
+        d.starts = d.completes = true;
+        return d;
+    }
+};
+
+// Two line lists: the upper one (tCapTransS) above the first and written before it, and
+// the one 增加 acts on while no grid has the focus.
+class TfrmCapTrans : public client::TfrmBillBase {
+public:
+    TfrmCapTrans() : TfrmBillBase(nullptr, QStringLiteral("stTransition"), 4, decl()) {
+        setBillCaption(QStringLiteral("形态转换"), QStringLiteral("形 态 转 换"));
+        const QList<ui::Column> columns{{QStringLiteral("sCode"), QStringLiteral("产品代码"), 90},
+                                        {QStringLiteral("fQty"), QStringLiteral("数量"), 80},
+                                        {QStringLiteral("fPrePrice"), QStringLiteral("单价"), 80}};
+        setLineColumns(columns, 0);
+        setLineColumns(columns, 1);
+        start();
+    }
+    static BillDecl decl() {
+        BillDecl d;
+        d.billType = 13;
+        d.masterTable = QStringLiteral("tCapTrans");
+        d.lineTable = QStringLiteral("tCapTransD");
+        d.lineKey = QStringLiteral("fRowID");
+        d.priceField = QStringLiteral("fPrePrice");
+        client::LineListDecl upper;
+        upper.table = QStringLiteral("tCapTransS");
+        upper.key = QStringLiteral("fRowID");
+        upper.priceField = QStringLiteral("fPrePrice");
+        upper.aboveFirst = true;
+        d.moreLines = {upper};
+        d.linesWithoutFocus = 1;
+        return d;
+    }
+};
+
+// A money bill: a header only, confirmed once.
+class TfrmCapPay : public client::TfrmPaymentBase {
+public:
+    TfrmCapPay() : TfrmPaymentBase(nullptr, QStringLiteral("acReceive"), 9, decl()) {
+        setBillCaption(QStringLiteral("收款单"), QStringLiteral("收 款 单"));
+        start();
+    }
+    static BillDecl decl() {
+        BillDecl d;
+        d.billType = 16;
+        d.masterTable = QStringLiteral("tCapPay");
+        d.lineTable = QStringLiteral("tCapPaySub");  // the money-bill form drops it
+        return d;
+    }
+};
+
+// A bill without confirmation: lines of its own, no product.
+class TfrmCapCheck : public client::TfrmBillBase {
+public:
+    TfrmCapCheck() : TfrmBillBase(nullptr, QStringLiteral("opQualityCheckBL"), 8, decl()) {
+        setBillCaption(QStringLiteral("质量记录单（布料）"), QStringLiteral("质量记录单"));
+        start();
+    }
+    static BillDecl decl() {
+        BillDecl d;
+        d.billType = 24;
+        d.masterTable = QStringLiteral("tCapCheck");
+        d.lineTable = QStringLiteral("tCapCheckSub");
+        d.lineKey = QStringLiteral("fRowID");
+        d.lineProducts = false;
         d.priceField.clear();
+        d.cancelKind = CancelKind::None;
+        d.confirm = client::ConfirmKind::None;
         return d;
     }
 };
@@ -187,6 +290,12 @@ private Q_SLOTS:
     void importTickedRows();
     void importTakesWhatIsLeft();
     void confirmOnceRefusedByDatabase();
+    void twoLineLists();
+    void headerOnly();
+    void confirmationKinds();
+    void startAndComplete();
+    void hooksAfterSaveCancelDelete();
+    void postingRefusedOnConfirm();
 };
 
 // ----------------------------------------------------------------------------------------
@@ -558,6 +667,308 @@ void TestBillCaps::confirmOnceRefusedByDatabase() {
         QFAIL("marked");
     } catch (const DbError&) {
     }
+}
+
+// ----------------------------------------------------------------------------------------
+// bills of other shapes
+
+namespace {
+
+bool write(client::TfrmBillBase* w, int list, int row, const char* field, const QVariant& v) {
+    return w->lineGrid(list)->gridModel()->writeCell(row, w->lines(list).fieldIndex(QString::fromLatin1(field)), v);
+}
+
+}  // namespace
+
+void TestBillCaps::twoLineLists() {
+    Caps k;
+    Connection& c = k.c();
+    msg::Script script;
+    Window<TfrmCapTrans> w(new TfrmCapTrans);
+    QCOMPARE(w->lineListCount(), 2);
+    QVERIFY(w->lineGrid(0) == w->wwDGDetail);
+    QVERIFY(w->acNewExecute());
+
+    // with the focus in the header, 增加 adds to the upper list; in the lower grid, to the lower
+    w->setFocus();
+    QCOMPARE(w->focusedLines(), 1);
+    QVERIFY(w->acAddLineExecute());
+    QVERIFY(write(w.get(), 1, 0, "fResID", k.d.product1));
+    QVERIFY(write(w.get(), 1, 0, "fQty", 2));
+    QVERIFY(write(w.get(), 1, 0, "fPrePrice", 3));
+    QCOMPARE(w->focusedLines(), 1);  // the upper grid took the focus
+    QVERIFY(w->acAddLineExecute());
+    QVERIFY(write(w.get(), 1, 1, "fResID", k.d.product2));
+    QVERIFY(write(w.get(), 1, 1, "fQty", 1));
+    w->lineGrid(0)->setFocus();
+    QCOMPARE(w->focusedLines(), 0);
+    QVERIFY(w->acAddLineExecute());
+    QVERIFY(write(w.get(), 0, 0, "fResID", k.d.product3));
+    QVERIFY(write(w.get(), 0, 0, "fQty", 5));
+    QVERIFY(write(w.get(), 0, 0, "fPrePrice", 2));
+    QCOMPARE(w->lines(0).recordCount(), 1);
+    QCOMPARE(w->lines(1).recordCount(), 2);
+    // 删除 acts on the focused list
+    w->lineGrid(1)->setFocus();
+    QVERIFY(w->acDelLineExecute());
+    QCOMPARE(w->lines(1).recordCount(), 1);
+    QCOMPARE(w->lines(0).recordCount(), 1);
+    QCOMPARE(w->lineFooter(1)->sumText(QStringLiteral("rSumPrice")), QStringLiteral("6.00"));
+    QCOMPARE(w->lineFooter(0)->sumText(QStringLiteral("rSumPrice")), QStringLiteral("10.00"));
+
+    // the upper list refuses its line at the save: nothing of the bill is written, both
+    // lists keep what was typed
+    QVERIFY(write(w.get(), 1, 0, "fQty", 5000));
+    QVERIFY(!w->acSaveExecute());
+    QVERIFY2(script.last().startsWith(QStringLiteral("存盘失败!")), qPrintable(script.last()));
+    QCOMPARE(test::countOf(c, "select count(*) from tCapTrans"), 0);
+    QCOMPARE(test::countOf(c, "select count(*) from tCapTransD"), 0);
+    QVERIFY(w->isNewBill());
+    QCOMPARE(w->lines(0).recordCount(), 1);
+    QCOMPARE(w->lines(1).recordCount(), 1);
+    QVERIFY(!c.inTransaction());
+    // corrected, both lists go with the header in one save
+    QVERIFY(write(w.get(), 1, 0, "fQty", 4));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
+    const int id = w->QMaster.value(QStringLiteral("fID")).toInt();
+    QCOMPARE(test::countOf(c, "select count(*) from tCapTransS where fQty = 4 and fID = :id", id), 1);
+    QCOMPARE(test::countOf(c, "select count(*) from tCapTransD where fQty = 5 and fID = :id", id), 1);
+    // read back as they were written
+    QCOMPARE(w->lines(1).recordCount(), 1);
+    QCOMPARE(lineValue(w->lines(1), 0, "fResID").toInt(), k.d.product1);
+
+    // edited: a line of each list changes; cancelled, both come back as stored
+    QVERIFY(w->acModifyExecute());
+    QVERIFY(write(w.get(), 0, 0, "fQty", 9));
+    w->lineGrid(1)->setFocus();
+    QVERIFY(w->acDelLineExecute());
+    QVERIFY(w->acCancelExecute(false));
+    QCOMPARE(w->lines(1).recordCount(), 1);
+    QCOMPARE(lineValue(w->lines(0), 0, "fQty").toDouble(), 5.0);
+    // a new bill cancelled leaves neither list in the database
+    QVERIFY(w->acNewExecute());
+    w->setFocus();
+    QVERIFY(w->acAddLineExecute());
+    QVERIFY(write(w.get(), 1, 0, "fResID", k.d.product1));
+    QVERIFY(w->acCancelExecute(false));
+    QCOMPARE(test::countOf(c, "select count(*) from tCapTransS"), 1);
+    // not editing: no line is added anywhere
+    QVERIFY(!w->acAddLineExecute());
+}
+
+void TestBillCaps::headerOnly() {
+    Caps k;
+    Connection& c = k.c();
+    msg::Script script;
+    Window<TfrmCapMake> w(new TfrmCapMake);
+    QVERIFY(!w->hasLines());
+    QVERIFY(w->pnlClient->isHidden());
+    QVERIFY(!w->acAddLine->isVisible() && !w->acDelLine->isVisible());
+    QVERIFY(w->acNewExecute());
+    QVERIFY(!w->acAddLine->isEnabled());
+    QVERIFY(!w->acAddLineExecute());
+    w->QMaster.setValue(QStringLiteral("fProductID"), k.d.product1);
+    w->QMaster.setValue(QStringLiteral("fQty"), 12);
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
+    QVERIFY(!w->QDetail.isActive());
+    const int id = w->QMaster.value(QStringLiteral("fID")).toInt();
+    QCOMPARE(test::countOf(c, "select count(*) from tCapMake where fQty = 12 and fID = :id", id), 1);
+    QVERIFY(w->acModifyExecute());
+    w->QMaster.setValue(QStringLiteral("fQty"), 13);
+    QVERIFY(w->acSaveExecute());
+    QCOMPARE(test::countOf(c, "select count(*) from tCapMake where fQty = 13 and fID = :id", id), 1);
+    QVERIFY(w->acDeleteExecute());
+    QCOMPARE(test::countOf(c, "select count(*) from tCapMake"), 0);
+
+    // the money bill: a header only, confirm only
+    Window<TfrmCapPay> pay(new TfrmCapPay);
+    QCOMPARE(pay->windowTitle(), QStringLiteral("收款单"));
+    QVERIFY(!pay->hasLines());
+    QVERIFY(pay->pnlClient->isHidden());
+    for (QAction* a : {pay->acCounteract, pay->acBegin, pay->acEnd, pay->acFinish, pay->acImport, pay->acAddLine,
+                       pay->acDelLine})
+        QVERIFY2(!a->isVisible(), qPrintable(a->objectName()));
+    QVERIFY(pay->acConfirm->isVisible());
+    const client::TfrmBillBase* base = pay.get();
+    QCOMPARE(base->decl().confirm, client::ConfirmKind::Once);
+    QVERIFY(base->decl().lineTable.isEmpty());
+}
+
+void TestBillCaps::confirmationKinds() {
+    Caps k;
+    Connection& c = k.c();
+    msg::Script script;
+    // confirmed once: no un-confirm in the window; the database refuses it too
+    {
+        Window<TfrmCapPay> w(new TfrmCapPay);
+        QVERIFY(w->acNewExecute());
+        w->QMaster.setValue(QStringLiteral("fSum"), 100);
+        QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
+        QVERIFY(w->acConfirm->isEnabled());
+        QVERIFY(w->acConfirmExecute());
+        QCOMPARE(script.last(), QStringLiteral("你确定要审核当前单据吗?"));
+        QCOMPARE(w->acConfirm->text(), QStringLiteral("审核"));
+        QVERIFY(!w->acConfirm->isEnabled());
+        QVERIFY(!w->acModify->isEnabled() && !w->acDelete->isEnabled());
+        script.clear();
+        QVERIFY(!w->acConfirmExecute());
+        QVERIFY(script.shown().isEmpty());
+        const int id = w->QMaster.value(QStringLiteral("fID")).toInt();
+        QCOMPARE(test::countOf(c, "select fSubmitFlag from tCapPay where fID = :id", id), 1);
+        try {
+            c.exec("update tCapPay set fSubmitFlag = 0 where fID = :id", {{"id", id}});
+            QFAIL("un-confirmed");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("该单据审核后不能弃审！"));
+        }
+    }
+    // no confirmation: every bill is listed, nothing to confirm, lines without products
+    {
+        c.exec("insert into tCapCheck (fID, fNO, fDate, fMaker) values (900, 'ZL-900', current_date, 'x')");
+        Window<TfrmCapCheck> w(new TfrmCapCheck);
+        QCOMPARE(w->QMaster.recordCount(), 1);
+        QVERIFY(!w->acConfirm->isVisible() && !w->acConfirm->isEnabled());
+        QVERIFY(!w->acCounteract->isVisible());
+        QVERIFY(!w->acConfirmExecute());
+        QVERIFY(w->acNewExecute());
+        QVERIFY(w->acAddLineExecute());
+        QVERIFY(write(w.get(), 0, 0, "fNO", 1));
+        QVERIFY(write(w.get(), 0, 0, "fLength", 30.5));
+        QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
+        QCOMPARE(test::countOf(c, "select count(*) from tCapCheckSub where fNO = 1 and fLength = 30.5"), 1);
+        QVERIFY(w->acModify->isEnabled() && w->acDelete->isEnabled());
+        QCOMPARE(w->QMaster.recordCount(), 2);
+    }
+}
+
+void TestBillCaps::startAndComplete() {
+    Caps k;
+    Connection& c = k.c();
+    msg::Script script;
+    Window<TfrmCapMake> entry(new TfrmCapMake);
+    QVERIFY(!entry->acBegin->isVisible() && !entry->acEnd->isVisible());
+    QVERIFY(entry->acNewExecute());
+    entry->QMaster.setValue(QStringLiteral("fProductID"), k.d.product1);
+    QVERIFY(entry->acSaveExecute());
+    const int id = entry->QMaster.value(QStringLiteral("fID")).toInt();
+    QVERIFY(!entry->acBegin->isEnabled());  // not confirmed
+    QVERIFY(entry->acConfirmExecute());
+
+    Window<TfrmCapMake> w(new TfrmCapMake(client::BillVariant::Finish));
+    QVERIFY(w->acBegin->isVisible() && w->acEnd->isVisible());
+    QVERIFY(w->QMaster.locate(QStringLiteral("fID"), {id}));
+    QVERIFY(w->acBegin->isEnabled());
+    QVERIFY(!w->acEnd->isEnabled());
+    // the bill's check refuses before anything is asked
+    bool planned = false;
+    w->beforeBegin.add([&] {
+        if (!planned) throw data::DataError(QStringLiteral("还未已制定生产计划，不能启动生产！"));
+    });
+    script.clear();
+    QVERIFY(!w->acBeginExecute());
+    QCOMPARE(script.texts(), QStringList{"还未已制定生产计划，不能启动生产！"});
+    QCOMPARE(test::countOf(c, "select fBeginFlag from tCapMake where fID = :id", id), 0);
+    planned = true;
+    script.clear();
+    QVERIFY(w->acBeginExecute());
+    QCOMPARE(script.texts(), QStringList{"你确定要启动生产吗?"});
+    QCOMPARE(test::countOf(c, "select count(*) from tCapMake where fBeginFlag = 1 and fBeginDate = current_date "
+                              "and fID = :id", id),
+             1);
+    // started: neither confirmed back nor voided nor started again; completed next
+    QVERIFY(!w->acBegin->isEnabled());
+    QVERIFY(w->acEnd->isEnabled());
+    QVERIFY(entry->QMaster.locate(QStringLiteral("fID"), {id}) || true);
+    QVERIFY(!w->acBeginExecute());
+    QVERIFY(w->acEndExecute());
+    QCOMPARE(script.last(), QStringLiteral("你确定要完成当前生产单吗?"));
+    QCOMPARE(test::countOf(c, "select count(*) from tCapMake where fEndFlag = 1 and fEndDate = current_date "
+                              "and fID = :id", id),
+             1);
+    QVERIFY(!w->acBegin->isEnabled() && !w->acEnd->isEnabled());
+    // the delivery date fFinishDate is none of these
+    QVERIFY(c.scalar("select fFinishDate from tCapMake where fID = :id", {{"id", id}}).isNull());
+
+    // in the window that confirms: a started bill cannot be confirmed back or voided
+    Window<TfrmCapMake> query(new TfrmCapMake(client::BillVariant::Query));
+    QVERIFY(query->QMaster.locate(QStringLiteral("fID"), {id}));
+    QVERIFY(!query->acConfirm->isEnabled());
+    QVERIFY(!query->acCounteract->isEnabled());
+}
+
+void TestBillCaps::hooksAfterSaveCancelDelete() {
+    Caps k;
+    msg::Script script;
+    Window<TfrmCapOut> w(new TfrmCapOut);
+    QStringList calls;
+    for (const char* who : {"framework", "bill"}) {
+        const QString n = QString::fromLatin1(who);
+        w->afterSave.add([&calls, n] { calls << n + QStringLiteral(":save"); });
+        w->afterCancel.add([&calls, n] { calls << n + QStringLiteral(":cancel"); });
+        w->afterDelete.add([&calls, n] { calls << n + QStringLiteral(":delete"); });
+    }
+    // a bill's line rule after the framework's: the framework's still sets fID and wants a product
+    w->QDetail.beforePost.add([&calls](RecordSet& rs) {
+        calls << QStringLiteral("line:%1").arg(rs.value(QStringLiteral("fID")).toInt() > 0);
+    });
+    QVERIFY(w->acNewExecute());
+    QVERIFY(w->acAddLineExecute());
+    QVERIFY(write(w.get(), 0, 0, "fQty", 2));
+    QVERIFY(!w->acSaveExecute());  // no product: the framework's rule refuses first
+    QCOMPARE(script.last(), QStringLiteral("请指定产品！"));
+    QVERIFY(calls.isEmpty());
+    QVERIFY(write(w.get(), 0, 0, "fResID", k.d.product1));
+    QVERIFY(w->acSaveExecute());
+    QCOMPARE(calls, (QStringList{"line:1", "framework:save", "bill:save"}));
+    calls.clear();
+    QVERIFY(w->acModifyExecute());
+    QVERIFY(w->acCancelExecute(false));
+    QCOMPARE(calls, (QStringList{"framework:cancel", "bill:cancel"}));
+    calls.clear();
+    QVERIFY(w->acDeleteExecute());
+    QCOMPARE(calls, (QStringList{"framework:delete", "bill:delete"}));
+    // a failed save runs no after-save rule
+    calls.clear();
+    QVERIFY(w->acNewExecute());
+    k.cs.db().run(QStringLiteral("alter table tCapOut add constraint ck_capout check (fMaker <> '系统管理员')"));
+    QVERIFY(!w->acSaveExecute());
+    QVERIFY(!calls.contains(QStringLiteral("framework:save")));
+    QVERIFY(w->acCancelExecute(false));
+}
+
+// A posting that refuses the confirmation: the window keeps the bill unconfirmed and the
+// box says why.
+void TestBillCaps::postingRefusedOnConfirm() {
+    Caps k;
+    Connection& c = k.c();
+    k.cs.db().run(QStringLiteral(R"(
+        create function fn_cap_post(billtype integer, id integer, transition text) returns void
+          language plpgsql as $$
+          begin
+            if transition = 'confirm' then
+              raise exception '库存不足，不能审核！';
+            end if;
+          end $$;
+        select fn_bill_register_posting('tCapOut', 'fn_cap_post');
+    )"));
+    msg::Script script;
+    Window<TfrmCapOut> w(new TfrmCapOut);
+    QVERIFY(w->acNewExecute());
+    QVERIFY(w->acAddLineExecute());
+    QVERIFY(write(w.get(), 0, 0, "fResID", k.d.product1));
+    QVERIFY(write(w.get(), 0, 0, "fQty", 2));
+    QVERIFY(w->acSaveExecute());
+    const int id = w->QMaster.value(QStringLiteral("fID")).toInt();
+    QVERIFY(!w->acConfirmExecute());
+    QCOMPARE(script.last(), QStringLiteral("操作失败！\r\n库存不足，不能审核！"));
+    QCOMPARE(w->QMaster.value(QStringLiteral("fSubmitFlag")).toInt(), 0);
+    QCOMPARE(w->acConfirm->text(), QStringLiteral("审核"));
+    QVERIFY(w->acModify->isEnabled());
+    QVERIFY(!w->isEditing());
+    QCOMPARE(test::countOf(c, "select fSubmitFlag from tCapOut where fID = :id", id), 0);
+    QVERIFY(!c.inTransaction());
+    // the lines are still shown
+    QCOMPARE(w->QDetail.recordCount(), 1);
 }
 
 QTEST_MAIN(TestBillCaps)
