@@ -7,6 +7,8 @@
 #include <QTimeZone>
 #include <QStringList>
 
+#include <utility>
+
 namespace tessor {
 
 DbError::DbError(QString message, QString sqlState) : message_(std::move(message)), sqlState_(std::move(sqlState)) {
@@ -131,15 +133,18 @@ void Connection::reopenIfLost() {
 template <typename Work>
 auto Connection::overLink(Work work) -> decltype(work()) {
     reopenIfLost();
-    const bool transaction = inTransaction_;
+    // a transaction nothing was sent for can start again on a new session
+    const bool fresh = beginPending();
+    const QStringList pending = pending_;
+    const int depth = savepointDepth_;
+    const bool transaction = inTransaction_ && !fresh;
     try {
         return work();
     } catch (const DbError& e) {
         const bool broke = linkState(e.sqlState()) || !db().isOpen();
         if (!broke) throw;
         lost_ = true;
-        inTransaction_ = false;
-        savepointDepth_ = 0;
+        endTransaction();
         QSqlDatabase d = db();
         if (d.isOpen()) d.close();
         // inside a transaction the earlier statements are gone with the session; and a
@@ -150,6 +155,9 @@ auto Connection::overLink(Work work) -> decltype(work()) {
         }
     }
     reopenIfLost();
+    inTransaction_ = fresh;
+    pending_ = fresh ? pending : QStringList();
+    savepointDepth_ = fresh ? depth : 0;
     return work();
 }
 
@@ -157,8 +165,7 @@ void Connection::open() {
     QSqlDatabase d = db();
     if (d.isOpen()) d.close();
     lost_ = false;
-    inTransaction_ = false;
-    savepointDepth_ = 0;
+    endTransaction();
     d.setHostName(params_.host);
     d.setPort(params_.port);
     d.setUserName(params_.user);
@@ -175,55 +182,60 @@ void Connection::open() {
         if (text.isEmpty()) text = e.text();
         throw DbError(clerkMessage(e.nativeErrorCode(), text), e.nativeErrorCode());
     }
-    raw(QStringLiteral("set datestyle = 'ISO, YMD'"));
-    // timestamps are wall-clock times of this machine
+    // one round trip; timestamps are wall-clock times of this machine
+    QString settings = QStringLiteral("set datestyle = 'ISO, YMD'");
     const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (!zone.isEmpty()) {
-        QSqlQuery q(d);
-        q.exec(QStringLiteral("set timezone = ") + literal(QString::fromUtf8(zone)));
-    }
+    if (!zone.isEmpty()) settings += QStringLiteral("; set timezone = ") + literal(QString::fromUtf8(zone));
+    raw(settings);
 }
 
 void Connection::close() {
     QSqlDatabase d = db();
     if (d.isOpen()) d.close();
     lost_ = false;
-    inTransaction_ = false;
-    savepointDepth_ = 0;
+    endTransaction();
 }
+
+bool Connection::beginPending() const { return !pending_.isEmpty() && pending_.first() == QLatin1String("begin"); }
 
 void Connection::raw(const QString& sql) {
     overLink([&] {
         QSqlQuery q(db());
-        if (!q.exec(sql)) throw DbError::from(q.lastError());
+        int done = 0;
+        if (!send(q, std::exchange(pending_, {}), sql, &done)) throw DbError::from(q.lastError());
     });
 }
 
 void Connection::begin() {
-    raw(QStringLiteral("begin"));
+    reopenIfLost();
+    endTransaction();
     inTransaction_ = true;
+    pending_ = {QStringLiteral("begin")};
+}
+
+void Connection::endTransaction() {
+    inTransaction_ = statementSavepoint_ = false;
+    pending_.clear();
     savepointDepth_ = 0;
 }
 
 void Connection::commit() {
+    if (beginPending()) return endTransaction();  // nothing was sent
     try {
         raw(QStringLiteral("commit"));
     } catch (...) {
-        inTransaction_ = false;
-        savepointDepth_ = 0;
+        endTransaction();
         throw;
     }
-    inTransaction_ = false;
-    savepointDepth_ = 0;
+    endTransaction();
 }
 
 void Connection::rollback() {
-    if (isOpen()) {
+    if (isOpen() && !beginPending()) {
         QSqlQuery q(db());
         q.exec(QStringLiteral("rollback"));
     }
-    inTransaction_ = false;
-    savepointDepth_ = 0;
+    endTransaction();
 }
 
 namespace {
@@ -386,28 +398,63 @@ QSqlQuery Connection::run(const QString& sql) {
     return overLink([&] { return runOnce(sql); });
 }
 
+// Inside a transaction a statement runs under the savepoint tessor_stmt, so that its
+// failure leaves the earlier work intact. The savepoint goes out in front of the
+// statement, and the one before is released there too, so a statement costs one round
+// trip. The first statement of a transaction needs none: when it fails, the transaction
+// is rolled back and begins again with the next statement.
 QSqlQuery Connection::runOnce(const QString& sql) {
-    const bool wrap = inTransaction_ && savepointDepth_ == 0;
-    if (wrap) raw(QStringLiteral("savepoint tessor_stmt"));
+    const bool first = beginPending();
+    const QStringList before = pending_;
+    QStringList control = std::exchange(pending_, {});
+    const bool wrap = inTransaction_ && savepointDepth_ == 0 && !first;
+    if (wrap) {
+        if (statementSavepoint_) control << QStringLiteral("release savepoint tessor_stmt");
+        control << QStringLiteral("savepoint tessor_stmt");
+    }
     // The driver reports only the first statement's failure, so several statements are
     // sent one by one.
     QSqlQuery q(db());
-    const QStringList statements = splitStatements(sql);
+    QStringList statements = splitStatements(sql);
+    if (statements.isEmpty()) statements << sql;
     bool ok = true;
-    for (const QString& statement : statements)
-        if (!(ok = q.exec(statement))) break;
-    if (statements.isEmpty()) ok = q.exec(sql);
+    int controlDone = 0;
+    for (qsizetype i = 0; i < statements.size() && ok; ++i) {
+        if (i > 0) {
+            ok = q.exec(statements[i]);
+            continue;
+        }
+        ok = send(q, control, statements[i], &controlDone);
+        if (wrap && controlDone == control.size()) statementSavepoint_ = true;
+    }
     if (!ok) {
         DbError error = DbError::from(q.lastError());
-        if (wrap) {
+        if (isOpen() && first) {
+            // back to a transaction nothing was sent for
+            QSqlQuery r(db());
+            r.exec(QStringLiteral("rollback"));
+            pending_ = before;
+        } else if (isOpen() && wrap && statementSavepoint_) {
             QSqlQuery r(db());
             r.exec(QStringLiteral("rollback to savepoint tessor_stmt"));
-            r.exec(QStringLiteral("release savepoint tessor_stmt"));
         }
         throw error;
     }
-    if (wrap) raw(QStringLiteral("release savepoint tessor_stmt"));
     return q;
+}
+
+// Sends the control commands and a statement in one round trip and moves to the
+// statement's result. `controlDone` counts the commands that succeeded.
+bool Connection::send(QSqlQuery& q, const QStringList& control, const QString& statement, int* controlDone) {
+    *controlDone = 0;
+    if (control.isEmpty()) return q.exec(statement);
+    if (!q.exec(control.join(QStringLiteral("; ")) + QStringLiteral("; ") + statement)) return false;
+    // results: one per command, then the statement's
+    for (qsizetype k = 1; k <= control.size(); ++k) {
+        *controlDone = int(k);
+        if (!q.nextResult()) return false;
+    }
+    return true;
 }
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {
@@ -425,10 +472,12 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params) {
     return q.next() ? q.value(0) : QVariant();
 }
 
+// A savepoint costs no round trip of its own: its control goes out in front of the
+// next statement, and one that saw no statement is never sent.
 Savepoint::Savepoint(Connection& connection) : c_(connection) {
     if (c_.inTransaction()) {
         name_ = QStringLiteral("tessor_sp%1").arg(++c_.savepointSerial_);
-        c_.raw(QStringLiteral("savepoint ") + name_);
+        c_.pending_ << QStringLiteral("savepoint ") + name_;
         ++c_.savepointDepth_;
     } else {
         c_.begin();
@@ -439,6 +488,14 @@ Savepoint::~Savepoint() {
     if (!done_) rollback();
 }
 
+// Drops the savepoint's own control while it was never sent (and what came after it).
+bool Savepoint::unsent() {
+    const qsizetype at = c_.pending_.indexOf(QStringLiteral("savepoint ") + name_);
+    if (at < 0) return false;
+    c_.pending_.resize(at);
+    return true;
+}
+
 void Savepoint::commit() {
     if (done_) return;
     done_ = true;
@@ -447,13 +504,7 @@ void Savepoint::commit() {
         return;
     }
     --c_.savepointDepth_;
-    try {
-        c_.raw(QStringLiteral("release savepoint ") + name_);
-    } catch (...) {
-        QSqlQuery r(c_.db());
-        r.exec(QStringLiteral("rollback to savepoint ") + name_);
-        throw;
-    }
+    if (!unsent()) c_.pending_ << QStringLiteral("release savepoint ") + name_;
 }
 
 void Savepoint::rollback() {
@@ -464,9 +515,9 @@ void Savepoint::rollback() {
         return;
     }
     --c_.savepointDepth_;
-    QSqlQuery r(c_.db());
-    r.exec(QStringLiteral("rollback to savepoint ") + name_);
-    r.exec(QStringLiteral("release savepoint ") + name_);
+    if (unsent() || !c_.inTransaction()) return;
+    // what is pending came after the savepoint was sent: undone with it
+    c_.pending_ = {QStringLiteral("rollback to savepoint ") + name_, QStringLiteral("release savepoint ") + name_};
 }
 
 }  // namespace tessor

@@ -83,6 +83,7 @@ public:
     const QString& name() const { return name_; }
 
     bool inTransaction() const { return inTransaction_; }
+    // Costs no round trip: "begin" goes out with the transaction's first statement.
     void begin();
     void commit();
     void rollback();  // never throws; the transaction is over afterwards
@@ -116,6 +117,9 @@ private:
     template <typename Work>
     auto overLink(Work work) -> decltype(work());
     void reopenIfLost();
+    bool beginPending() const;  // a transaction nothing was sent for
+    bool send(QSqlQuery& q, const QStringList& control, const QString& statement, int* controlDone);
+    void endTransaction();
 
     QString name_;
     ConnectionParams params_;
@@ -124,6 +128,10 @@ private:
     bool lost_ = false;
     std::function<void(Connection&)> reopenHook_;
     bool inTransaction_ = false;
+    // Transaction control not sent yet: it goes out in front of the next statement
+    // ("begin", "savepoint …", "release savepoint …", "rollback to savepoint …").
+    QStringList pending_;
+    bool statementSavepoint_ = false;  // tessor_stmt is held (released by the next one)
     int savepointDepth_ = 0;
     int savepointSerial_ = 0;
 };
@@ -141,6 +149,7 @@ public:
     void rollback();
 
 private:
+    bool unsent();
     Connection& c_;
     QString name_;  // empty for a transaction of its own
     bool done_ = false;

@@ -1085,8 +1085,9 @@ void RecordSet::writeDelete(const Row* row) {
     for (const QString& c : columns) checkIdentifier(c);
     const QStringList where = rowIsAsRead(row, columns, params);
     QSqlQuery q = connection_->exec(
-        QStringLiteral("delete from %1 where %2").arg(updateTable_, where.join(QStringLiteral(" and "))), params);
-    if (q.numRowsAffected() == 0) conflict(row);
+        QStringLiteral("delete from %1 where %2 returning 1").arg(updateTable_, where.join(QStringLiteral(" and "))),
+        params);
+    if (!q.next()) conflict(row);
 }
 
 void RecordSet::mergeReturned(Row* row, const Returned& returned) {
