@@ -273,7 +273,7 @@ void TestRights::newUserPasswordIsStoredHashed() {
                                       "from tUser where fCode = 'CK01'");
     QVERIFY(q.next());
     QVERIFY(!q.value(0).toString().contains("Secret9", Qt::CaseInsensitive));
-    QVERIFY(q.value(0).toString().startsWith("$2"));
+    QVERIFY(q.value(0).toString().startsWith("sha256:$2"));
     QCOMPARE(q.value(1).toInt(), 1);
     QCOMPARE(q.value(2).toInt(), 0);
     QVERIFY(q.value(3).toBool());

@@ -645,7 +645,7 @@ void TestClientShell::deletingGroupsAndUsersTakesTheirRows() {
     // codes are unique whatever their case; a password written as typed is stored hashed
     QVERIFY_THROWS_EXCEPTION(DbError, c.exec("insert into tUser (fCode) values ('ck01')"));
     c.exec("update tUser set fPWD = 'Plain' where fCode = 'CK01'");
-    QVERIFY(c.scalar("select fPWD from tUser where fCode = 'CK01'").toString().startsWith("$2"));
+    QVERIFY(c.scalar("select fPWD from tUser where fCode = 'CK01'").toString().startsWith("sha256:$2"));
     QVERIFY(c.scalar("select fn_pwcheck('PLAIN', fPWD) from tUser where fCode = 'CK01'").toBool());
 }
 
