@@ -336,6 +336,27 @@ void RecordSet::requery(bool keepPosition) {
     if (keepPosition && key.size() == keyFields_.size() && !key.isEmpty()) locate(keyFields_.join(u';'), key);
 }
 
+bool RecordSet::refreshRow() {
+    checkBrowseMode();
+    if (current_ < 0 || !connection_ || updateTable_.isEmpty()) return false;
+    Row* row = view_[size_t(current_)];
+    QVariantMap params;
+    const QStringList key = rowIsAsRead(row, {}, params);
+    QSqlQuery q = connection_->exec(
+        QStringLiteral("select * from %1 where %2").arg(updateTable_, key.join(QStringLiteral(" and "))), params);
+    if (!q.next()) return false;
+    const Returned stored = readReturned(q, returnedColumns(q));
+    for (const auto& [column, value] : stored) {
+        // a change not written yet stays the clerk's
+        const bool pending = column < row->assigned.size() && row->assigned.testBit(column);
+        if (!pending) row->values[column] = value;
+        row->original[column] = value;
+    }
+    calc(row);
+    if (!disabled_) Q_EMIT rowChanged(current_);
+    return true;
+}
+
 void RecordSet::addRow(QVariantList values) {
     auto row = std::make_unique<Row>();
     row->original = values;

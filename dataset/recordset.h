@@ -161,6 +161,10 @@ public:
     void close();
     // Re-reads the rows; keepPosition goes back to the row with the same key.
     void requery(bool keepPosition = false);
+    // Reads the current row's stored columns again from the update table, as the base of
+    // the next write (after a refused write, or work of this window's own that changed the
+    // row in the database). False when the row is gone. Not while editing.
+    bool refreshRow();
     // Opens on the result of a procedure call (after exec()).
     void openResult(const ResultTable& result);
     // An in-memory table of the declared fields, empty.

@@ -127,6 +127,7 @@ bool RecordCore::save(Connection& connection, const SaveSteps& steps) {
     if (steps.check && !ui::guarded(window_, steps.check)) return false;
     ui::WaitCursor wait;
     QString failure;
+    bool changedMeanwhile = false;
     try {
         // the transaction lives only around the writes
         Transaction t(connection);
@@ -136,11 +137,16 @@ bool RecordCore::save(Connection& connection, const SaveSteps& steps) {
     } catch (const data::Abort&) {
     } catch (const DbError& e) {
         failure = steps.failureText ? steps.failureText(e) : saveFailureText(e);
+        const auto* conflict = dynamic_cast<const data::WriteConflict*>(&e);
+        changedMeanwhile = conflict && !conflict->deleted();
     }
     // rolled back by now: editing goes on from what was typed, then the box
     if (steps.restore) steps.restore();
     wait.restore();
     if (!failure.isEmpty()) msg::error(window_, failure);
+    if (changedMeanwhile && steps.reload &&
+        msg::yesNo(window_, QStringLiteral("是否放弃您的修改，重新读取该记录？")))
+        ui::guarded(window_, steps.reload);
     return false;
 }
 

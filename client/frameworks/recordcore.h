@@ -52,6 +52,9 @@ struct SaveSteps {
     std::function<void()> restore;
     // The text of the box for a failed write; saveFailureText() when not given.
     std::function<QString(const DbError&)> failureText;
+    // Another user changed the record meanwhile: offered after the box, drops what was
+    // typed and shows the record as it is stored now.
+    std::function<void()> reload;
 };
 
 // "存盘失败!" and the database's text; a refusal of our own (a DataError without a

@@ -42,6 +42,8 @@ TfrmBillBase::PrintHook& printHook() {
 void applyHeader(RecordSet& master) {
     try {
         master.applyUpdates();
+    } catch (const data::WriteConflict& e) {
+        throw data::WriteConflict(e.deleted());  // one header: no row to name
     } catch (const DbError& e) {
         static const QRegularExpression row(QStringLiteral("（(第 \\d+ 行|已删除的行)）$"));
         throw DbError(QString(e.message()).remove(row), e.sqlState());
@@ -734,6 +736,12 @@ bool TfrmBillBase::acSaveExecute() {
         eachList([](RecordSet& l) { l.applyUpdates(); }, true);
     };
     steps.restore = [&] { restoreEditing(fresh, oldNo); };
+    steps.reload = [this] {
+        acCancelExecute(false);
+        QMaster.refreshRow();
+        eachList([](RecordSet& l) { l.requery(); });
+        refresh();
+    };
     // a refusal of the window's own reads as it is worded
     steps.failureText = [](const DbError& e) {
         return dynamic_cast<const data::DataError*>(&e) ? e.message() : QStringLiteral("存盘失败!") + e.text();
@@ -831,7 +839,10 @@ bool TfrmBillBase::stamp(const std::function<void()>& set, const std::function<v
     ui::WaitCursor wait;
     try {
         Transaction t(connection());
-        if (before) before();
+        if (before) {
+            before();
+            QMaster.refreshRow();  // what `before` wrote is no other user's change
+        }
         eachList([](RecordSet& l) { l.detach(); });
         QMaster.edit();
         set();
@@ -849,6 +860,12 @@ bool TfrmBillBase::stamp(const std::function<void()>& set, const std::function<v
         ui::guarded(this, [this] { eachList([](RecordSet& l) { l.attach(); }); });
         wait.restore();
         msg::error(this, QStringLiteral("操作失败！\r\n") + e.message());
+        const auto* conflict = dynamic_cast<const data::WriteConflict*>(&e);
+        if (conflict && !conflict->deleted() &&
+            msg::yesNo(this, QStringLiteral("是否重新读取该记录？"))) {
+            ui::guarded(this, [this] { QMaster.refreshRow(); });
+            refresh();
+        }
         return false;
     }
     QMaster.commitUpdates();

@@ -233,6 +233,11 @@ bool TfrmInfoBase::acSaveExecute() {
         }
         saveFailed();
     };
+    steps.reload = [this] {
+        cancelChanges();
+        QBaseInfo.refreshRow();
+        links_->refresh();
+    };
     const bool ok = core_->save(*QBaseInfo.connection(), steps);
     saving_ = false;
     if (ok && posted)

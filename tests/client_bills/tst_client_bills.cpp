@@ -146,6 +146,7 @@ private Q_SLOTS:
     void finishWindow();
     void saveRefusals_data();
     void saveRefusals();
+    void changedMeanwhileOffersToReload();
     void linesAndHeaderHoldToTheirBounds_data();
     void linesAndHeaderHoldToTheirBounds();
     void lineRefusalShownOnceOnSave();
@@ -378,6 +379,7 @@ void TestClientBills::orderRoad() {
     QVERIFY(w->lblSubmit->isVisibleTo(w.w));
     // un-confirmed it is editable again, stamped with who did it; then confirmed again
     c.exec("update tSellOrder set fSubmitDate = current_date - 3, fSubmitUser = '别人' where fID = :id", {{"id", id}});
+    QVERIFY(w->QMaster.refreshRow());  // the window has seen it
     w->acConfirm->trigger();
     QCOMPARE(script.last(), QStringLiteral("你确定要弃审当前单据吗?"));
     QCOMPARE(test::countOf(c, "select count(*) from tSellOrder where fSubmitFlag = 0 and fSubmitDate = current_date "
@@ -584,6 +586,39 @@ void TestClientBills::saveRefusals() {
     QVERIFY(w->QMaster.value(QStringLiteral("fNO")).isNull());
     QCOMPARE(test::countOf(cs.account(), "select count(*) from tSellOrder"), 0);
     QVERIFY(!cs.account().inTransaction());
+}
+
+// Two clerks edit one order: the second save is refused with what was typed kept, and
+// the window offers to show the order as it is stored now.
+void TestClientBills::changedMeanwhileOffersToReload() {
+    test::ClientSession cs;
+    const BillData d = BillData::seed(cs.account());
+    Connection& c = cs.account();
+    msg::Script script;
+    Window<TfrmSellOrder> w(new TfrmSellOrder(nullptr, QStringLiteral("saSaleOrder"), 2));
+    fillNewOrder(w.w, d);
+    QVERIFY(w->acSaveExecute());
+    const int id = w->QMaster.value(QStringLiteral("fID")).toInt();
+    QVERIFY(w->acModifyExecute());
+    w->earnestEdit->setText(QStringLiteral("30"));
+    c.exec("update tSellOrder set fEarnest = 45 where fID = :id", {{"id", id}});  // the other clerk
+    script.clear();
+    script.answer(msg::Answer::Ok).answer(msg::Answer::No);
+    QVERIFY(!w->acSaveExecute());
+    QCOMPARE(script.texts(), QStringList({QStringLiteral("该记录已被其他用户修改，您的修改没有保存，请重新读取后再修改"),
+                                          QStringLiteral("是否放弃您的修改，重新读取该记录？")}));
+    QVERIFY(w->isEditing());
+    QCOMPARE(w->QMaster.value(QStringLiteral("fEarnest")).toDouble(), 30.0);
+    QCOMPARE(test::countOf(c, "select count(*) from tSellOrder where fEarnest = 45 and fID = :id", id), 1);
+    script.clear();
+    script.answer(msg::Answer::Ok).answer(msg::Answer::Yes);
+    QVERIFY(!w->acSaveExecute());
+    QVERIFY(!w->isEditing());
+    QCOMPARE(w->QMaster.value(QStringLiteral("fEarnest")).toDouble(), 45.0);
+    QVERIFY(w->acModifyExecute());  // and from there the clerk's next save goes through
+    w->earnestEdit->setText(QStringLiteral("30"));
+    QVERIFY(w->acSaveExecute());
+    QCOMPARE(test::countOf(c, "select count(*) from tSellOrder where fEarnest = 30 and fID = :id", id), 1);
 }
 
 // What an order cannot hold is refused where it is typed, with the rule: a quantity
