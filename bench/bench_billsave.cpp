@@ -38,6 +38,7 @@ int main(int argc, char* argv[]) {
     auto price = [](int i) { return 2.5 + (i % 31) * 0.75; };
 
     std::vector<double> windowMs, rawMs;
+    quint64 trips = 0;
     for (int round = 0; round < rounds; ++round) {
         {
             client::TfrmSellOrder w(nullptr, QStringLiteral("saSaleOrder"), 2);
@@ -56,9 +57,11 @@ int main(int argc, char* argv[]) {
             w.QDetail.enableControls();
             app.processEvents();
             QElapsedTimer t;
+            const quint64 before = Connection::roundTrips();
             t.start();
             const bool ok = w.acSaveExecute();
             windowMs.push_back(t.nsecsElapsed() / 1e6);
+            trips = Connection::roundTrips() - before;
             if (!ok || w.QDetail.recordCount() != lines) {
                 std::fprintf(stderr, "save failed\n");
                 return 1;
@@ -87,5 +90,6 @@ int main(int argc, char* argv[]) {
     std::printf("save of a new %d-line sell order through TfrmSellOrder: %.1f ms (median of %d)\n", lines, w, rounds);
     std::printf("raw multi-row INSERT of the same lines:              %.1f ms\n", r);
     std::printf("ratio: %.2f (goal <= 1.5)\n", w / r);
+    std::printf("round trips of the save: %llu\n", static_cast<unsigned long long>(trips));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <QStringList>
 
+#include <atomic>
 #include <utility>
 
 namespace tessor {
@@ -95,6 +96,11 @@ QString cleanDbMessage(const QString& databaseText) {
 }
 
 namespace {
+std::atomic<quint64> sent{0};
+bool sendOne(QSqlQuery& q, const QString& sql) {
+    sent.fetch_add(1, std::memory_order_relaxed);
+    return q.exec(sql);
+}
 QString uniqueName() {
     static QAtomicInt serial;
     return QStringLiteral("tessor_conn_%1").arg(serial.fetchAndAddRelaxed(1));
@@ -233,7 +239,7 @@ void Connection::commit() {
 void Connection::rollback() {
     if (isOpen() && !beginPending()) {
         QSqlQuery q(db());
-        q.exec(QStringLiteral("rollback"));
+        sendOne(q, QStringLiteral("rollback"));
     }
     endTransaction();
 }
@@ -421,7 +427,7 @@ QSqlQuery Connection::runOnce(const QString& sql) {
     int controlDone = 0;
     for (qsizetype i = 0; i < statements.size() && ok; ++i) {
         if (i > 0) {
-            ok = q.exec(statements[i]);
+            ok = sendOne(q, statements[i]);
             continue;
         }
         ok = send(q, control, statements[i], &controlDone);
@@ -432,11 +438,11 @@ QSqlQuery Connection::runOnce(const QString& sql) {
         if (isOpen() && first) {
             // back to a transaction nothing was sent for
             QSqlQuery r(db());
-            r.exec(QStringLiteral("rollback"));
+            sendOne(r, QStringLiteral("rollback"));
             pending_ = before;
         } else if (isOpen() && wrap && statementSavepoint_) {
             QSqlQuery r(db());
-            r.exec(QStringLiteral("rollback to savepoint tessor_stmt"));
+            sendOne(r, QStringLiteral("rollback to savepoint tessor_stmt"));
         }
         throw error;
     }
@@ -447,8 +453,8 @@ QSqlQuery Connection::runOnce(const QString& sql) {
 // statement's result. `controlDone` counts the commands that succeeded.
 bool Connection::send(QSqlQuery& q, const QStringList& control, const QString& statement, int* controlDone) {
     *controlDone = 0;
-    if (control.isEmpty()) return q.exec(statement);
-    if (!q.exec(control.join(QStringLiteral("; ")) + QStringLiteral("; ") + statement)) return false;
+    if (control.isEmpty()) return sendOne(q, statement);
+    if (!sendOne(q, control.join(QStringLiteral("; ")) + QStringLiteral("; ") + statement)) return false;
     // results: one per command, then the statement's
     for (qsizetype k = 1; k <= control.size(); ++k) {
         *controlDone = int(k);
@@ -456,6 +462,8 @@ bool Connection::send(QSqlQuery& q, const QStringList& control, const QString& s
     }
     return true;
 }
+
+quint64 Connection::roundTrips() { return sent.load(std::memory_order_relaxed); }
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {
     if (!isOpen() && !lost_) throw DbError(QStringLiteral("数据库连接未打开"));

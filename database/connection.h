@@ -101,6 +101,10 @@ public:
     QString literal(const QVariant& value) const;
     QString bind(const QString& sql, const QVariantMap& params) const;
     QString bindPositional(const QString& sql, const QVariantList& params) const;
+    // Statements sent to the server by every connection of this program so far (each one
+    // round trip; the driver's own set-up at open is not counted). For benchmarks.
+    static quint64 roundTrips();
+
     // The statements of a text, split at the semicolons that end them.
     static QStringList splitStatements(const QString& sql);
     // The :name placeholders of a statement, in order of first use.
