@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QTimer>
 
 #include "client/session/session.h"
 #include "database/upgrade.h"
@@ -26,10 +27,22 @@ TdmClient::TdmClient(const ClientSettings& settings, QObject* parent)
     acc_.setReopenHook([this](Connection& c) {
         if (!sessionToken_.isEmpty())
             c.exec(QStringLiteral("select fn_session_resume(:t)"), {{QStringLiteral("t"), sessionToken_}});
+        tellReopened();
     });
+    sys_.setReopenHook([this](Connection&) { tellReopened(); });
     connect(&socket_, &QTcpSocket::connected, this, &TdmClient::onConnected);
     connect(&socket_, &QTcpSocket::readyRead, this, &TdmClient::onReadyRead);
     connect(&socket_, &QAbstractSocket::errorOccurred, this, &TdmClient::onError);
+}
+
+// Once per outage, after the action that found it: both connections may have reopened.
+void TdmClient::tellReopened() {
+    if (reopenedNotice_) return;
+    reopenedNotice_ = true;
+    QTimer::singleShot(0, this, [this] {
+        reopenedNotice_ = false;
+        msg::information(boxParent(), QStringLiteral("与数据库的连接曾经中断，现已重新连接。"));
+    });
 }
 
 TdmClient::~TdmClient() {

@@ -85,6 +85,7 @@ Q_SIGNALS:
     void socketError(tessor::client::TdmClient::SocketErrorKind kind);
 
 private:
+    void tellReopened();
     void onConnected();
     void onReadyRead();
     void onError(QAbstractSocket::SocketError error);
@@ -107,6 +108,7 @@ private:
     bool usersOpen_ = false;
     ResultTable company_;
     QString sessionToken_;  // the binding of the logged-in user, taken up after a reopen
+    bool reopenedNotice_ = false;
 };
 
 }  // namespace tessor::client

@@ -2,6 +2,8 @@
 
 #include "client/session/session.h"
 #include "tests/support/clientsession.h"
+#include "tests/support/testdb.h"
+#include "widgets/msgbox.h"
 
 using namespace tessor;
 
@@ -23,6 +25,22 @@ private Q_SLOTS:
         QVERIFY(r.run && r.insert && r.print);
         QVERIFY(!r.edit && !r.remove && !r.confirm);
         QVERIFY(!client::rightsFor(3, action).run);
+    }
+
+    // The database restarted under a logged-in clerk: the next action works on a new
+    // session and the clerk is told once (that the session is still the clerk's is
+    // shown over the client login in tst_security).
+    void reconnectsAndTellsOnce() {
+        test::ClientSession cs;
+        msg::Script script;
+        const QVariant acc = cs.account().scalar("select pg_backend_pid()");
+        test::clusterExec("select pg_terminate_backend(" + acc.toString() + ")");
+        QTest::qWait(200);
+        QCOMPARE(cs.account().scalar("select count(*) from tUser where fCode = 'admin'").toInt(), 1);
+        QVERIFY(cs.account().scalar("select pg_backend_pid()") != acc);
+        QTRY_COMPARE(script.texts(), QStringList{QStringLiteral("与数据库的连接曾经中断，现已重新连接。")});
+        QTest::qWait(50);
+        QCOMPARE(script.shown().size(), 1);
     }
 };
 
