@@ -89,6 +89,7 @@ private Q_SLOTS:
     void hostileBackups();
 
 private:
+    QString guardedRows();
     // The client login on the fixture book, bound to user `code` (empty: bound to nobody).
     std::unique_ptr<Connection> clientAs(const QString& code);
     std::unique_ptr<TestDatabase> book_;
@@ -169,35 +170,29 @@ void TestSecurity::refusedToTheClient_data() {
     QTest::addRow("make an administrator, XS") << "XS" << "update tUser set fFlag = 1 where fCode = 'XS'";
 }
 
+// A digest of every row the refused statements aim at.
+QString TestSecurity::guardedRows() {
+    return book_->connection()
+        .scalar("select md5(string_agg(x, ',' order by x)) from ("
+                " select to_jsonb(u)::text as x from tUser u union all"
+                " select to_jsonb(g)::text from tGroup g union all"
+                " select to_jsonb(r)::text from tGroupRight r union all"
+                " select to_jsonb(ug)::text from tUserGroup ug union all"
+                " select to_jsonb(s)::text from tSellOrder s union all"
+                " select to_jsonb(k)::text from tCompanyInfo k union all"
+                " select to_jsonb(b)::text from tBookSetting b union all"
+                " select to_jsonb(f)::text from tFunction f union all"
+                " select to_jsonb(t)::text from tContract t) s")
+        .toString();
+}
+
 void TestSecurity::refusedToTheClient() {
     QFETCH(QString, user);
     QFETCH(QString, sql);
     auto c = clientAs(user);
-    const QString before = book_->connection()
-                               .scalar("select md5(string_agg(x, ',' order by x)) from ("
-                                       " select to_jsonb(u)::text as x from tUser u union all"
-                                       " select to_jsonb(g)::text from tGroup g union all"
-                                       " select to_jsonb(r)::text from tGroupRight r union all"
-                                       " select to_jsonb(ug)::text from tUserGroup ug union all"
-                                       " select to_jsonb(s)::text from tSellOrder s union all"
-                                       " select to_jsonb(k)::text from tCompanyInfo k union all"
-                                       " select to_jsonb(b)::text from tBookSetting b union all"
-                                       " select to_jsonb(f)::text from tFunction f union all"
-                                       " select to_jsonb(t)::text from tContract t) s")
-                               .toString();
+    const QString before = guardedRows();
     QVERIFY2(!errorOf([&] { c->exec(sql); }).isEmpty(), qPrintable(sql));
-    const QString after = book_->connection()
-                              .scalar("select md5(string_agg(x, ',' order by x)) from ("
-                                      " select to_jsonb(u)::text as x from tUser u union all"
-                                      " select to_jsonb(g)::text from tGroup g union all"
-                                      " select to_jsonb(r)::text from tGroupRight r union all"
-                                      " select to_jsonb(ug)::text from tUserGroup ug union all"
-                                      " select to_jsonb(s)::text from tSellOrder s union all"
-                                      " select to_jsonb(k)::text from tCompanyInfo k union all"
-                                      " select to_jsonb(b)::text from tBookSetting b union all"
-                                      " select to_jsonb(f)::text from tFunction f union all"
-                                      " select to_jsonb(t)::text from tContract t) s")
-                              .toString();
+    const QString after = guardedRows();
     QCOMPARE(after, before);
     QVERIFY(book_->connection().scalar("select to_regclass('tevil') is null").toBool());
 }
