@@ -76,9 +76,9 @@ FieldDecl& FieldDecl::lookup(const QString& editLabel, Lookup name, bool allowCl
     return edit(Editor::Lookup, editLabel);
 }
 
-FieldDecl& FieldDecl::lookup(const QString& editLabel, const ui::LookupSpec& spec) {
+FieldDecl& FieldDecl::lookup(const QString& editLabel, const ui::LookupSpec& list) {
     lookupName_.reset();
-    spec_ = spec;
+    listDesc_ = list;
     return edit(Editor::Lookup, editLabel);
 }
 
@@ -180,16 +180,16 @@ QWidget* FieldDecl::makeEditor(QWidget* parent, ui::FieldLinks& links, QWidget* 
         }
         case Editor::Date: w = new ui::DateEdit(parent); break;
         case Editor::Lookup: {
-            ui::LookupSpec spec = spec_;
+            ui::LookupSpec desc = listDesc_;
             if (lookupName_) {
                 // the window's own copy of the list, read again when it is stale
                 auto* list = new LookupList(*lookupName_, &TdmClient::instance()->account(), owner);
                 ui::guarded(owner, [list] { list->open(); });
                 LookupList::refreshOnActivate(owner, {list});
-                spec = list->spec();
-                spec.allowClear = allowClear_;
+                desc = list->spec();
+                desc.allowClear = allowClear_;
             }
-            w = new ui::LookupCombo(spec, parent);
+            w = new ui::LookupCombo(desc, parent);
             break;
         }
         case Editor::Custom: w = custom_; break;

@@ -58,7 +58,7 @@ public:
     // A combo over a named list: the window gets a copy of its own, opened and kept fresh.
     FieldDecl& lookup(const QString& editLabel, Lookup name, bool allowClear = false);
     // A combo over a list the window holds.
-    FieldDecl& lookup(const QString& editLabel, const ui::LookupSpec& spec);
+    FieldDecl& lookup(const QString& editLabel, const ui::LookupSpec& list);
     // An editor the window made; it is placed and linked like the others.
     FieldDecl& editor(const QString& editLabel, QWidget* widget);
     // Which of the window's forms (tab pages) holds the editor; 0 when not said.
@@ -115,7 +115,7 @@ private:
     QList<ui::ComboItem> items_;
     std::optional<Lookup> lookupName_;
     bool allowClear_ = false;
-    ui::LookupSpec spec_;
+    ui::LookupSpec listDesc_;
     QWidget* custom_ = nullptr;
     int memoHeight_ = 0;
     bool keepEnter_ = false;
