@@ -104,6 +104,8 @@ private Q_SLOTS:
 
     void billGuards_data();
     void billGuards();
+    void startedBillGuards_data();
+    void startedBillGuards();
     void deletingBillDeletesLines();
     void orderInUseIsKept();
     void workingOrders();
@@ -185,6 +187,16 @@ void TestBillsSql::initTestCase() {
           language plpgsql as $$ begin raise exception '反冲失败'; end $$;
         select fn_bill_register(8, 'tTestBill', array['tTestBillSub'], 'C',
                                 linefree => array['fDoneQty'], reversefn => 'fn_test_reverse');
+
+        -- a header-only bill that production starts and completes
+        create table tTestStart (
+          fID integer primary key, fNO varchar(20) not null unique, fDate date, fMaker varchar(20),
+          fRemarks varchar(50),
+          fSubmitFlag smallint not null default 0, fSubmitDate date, fSubmitUser varchar(20),
+          fCancelFlag smallint not null default 0, fCancelDate date, fCancelUser varchar(20),
+          fBeginFlag smallint not null default 0, fBeginDate date,
+          fEndFlag smallint not null default 0, fEndDate date);
+        select fn_bill_register(13, 'tTestStart', '{}', 'V');
 
         create table tTestDelivery (
           fID integer generated always as identity primary key, fNO varchar(20),
@@ -681,6 +693,53 @@ void TestBillsSql::billGuards() {
     const int id = newOrder();
     setState("tSellOrder", id, State(state));
     QCOMPARE(errorOf([&] { c().exec(sql, {{"id", id}, {"p", product_}, {"cu", customer_}}); }), error);
+}
+
+// Starting and completing go one way, on a confirmed bill that is not voided; a started
+// bill is neither confirmed back nor voided.
+void TestBillsSql::startedBillGuards_data() {
+    QTest::addColumn<QString>("state");  // the updates that bring the bill there
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");  // empty: allowed
+
+    const QString confirmed = QStringLiteral("fSubmitFlag = 1");
+    const QString started = QStringLiteral("fSubmitFlag = 1;fBeginFlag = 1, fBeginDate = current_date");
+    const QString completed = started + QStringLiteral(";fEndFlag = 1, fEndDate = current_date");
+    const QString voided = QStringLiteral("fSubmitFlag = 1;fCancelFlag = 1");
+    const QString start = QStringLiteral("fBeginFlag = 1, fBeginDate = current_date");
+    const QString complete = QStringLiteral("fEndFlag = 1, fEndDate = current_date");
+
+    QTest::newRow("unconfirmed: start") << "" << start << "未审核的单据不能启动！";
+    QTest::newRow("unconfirmed: complete") << "" << complete << "未启动的单据不能完成！";
+    QTest::newRow("confirmed: start") << confirmed << start << "";
+    QTest::newRow("confirmed: start and unconfirm") << confirmed << "fSubmitFlag = 0, " + start
+                                                    << "未审核的单据不能启动！";
+    QTest::newRow("confirmed: complete") << confirmed << complete << "未启动的单据不能完成！";
+    QTest::newRow("voided: start") << voided << start << "已作废的单据不能启动！";
+    QTest::newRow("started: unconfirm") << started << "fSubmitFlag = 0" << "已启动的单据不能弃审！";
+    QTest::newRow("started: void") << started << "fCancelFlag = 1" << "已启动的单据不能作废！";
+    QTest::newRow("started: back") << started << "fBeginFlag = 0" << "已启动的单据不能恢复！";
+    QTest::newRow("started: edit") << started << "fRemarks = '改了'" << "已审核的单据不能修改！";
+    QTest::newRow("started: complete") << started << complete << "";
+    QTest::newRow("completed: back") << completed << "fEndFlag = 0" << "已完成的单据不能恢复！";
+    QTest::newRow("completed: unconfirm") << completed << "fSubmitFlag = 0" << "已启动的单据不能弃审！";
+    QTest::newRow("insert started") << "insert" << "" << "新单据须先保存为未审核单据，再审核！";
+}
+
+void TestBillsSql::startedBillGuards() {
+    QFETCH(QString, state);
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    const int id = inNumber(c(), 13);
+    const QString insert = QStringLiteral("insert into tTestStart (fID, fNO, fBeginFlag) values (:id, :no, %1)");
+    if (state == QLatin1String("insert")) {
+        QCOMPARE(errorOf([&] { c().exec(insert.arg(1), {{"id", id}, {"no", outNumber(c(), 13)}}); }), error);
+        return;
+    }
+    c().exec(insert.arg(0), {{"id", id}, {"no", outNumber(c(), 13)}});
+    for (const QString& step : state.split(u';', Qt::SkipEmptyParts))
+        c().exec("update tTestStart set " + step + " where fID = :id", {{"id", id}});
+    QCOMPARE(errorOf([&] { c().exec("update tTestStart set " + sql + " where fID = :id", {{"id", id}}); }), error);
 }
 
 void TestBillsSql::deletingBillDeletesLines() {

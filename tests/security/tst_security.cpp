@@ -78,6 +78,8 @@ private Q_SLOTS:
     void allowedWithTheRight_data();
     void allowedWithTheRight();
     void stampsComeFromTheBoundUser();
+    void counteractOnlyThroughItsProcedure_data();
+    void counteractOnlyThroughItsProcedure();
     void systemDatabaseShowsOnlyTheBookList();
     void loginBindsAndSurvivesAReopen();
     void longPasswordsCompareInFull();
@@ -261,6 +263,66 @@ void TestSecurity::stampsComeFromTheBoundUser() {
     // a wrong password unbinds the session
     QVERIFY(!c->scalar("select fn_login((select fID from tUser where fCode = 'XS'), 'wrong')").toBool());
     QVERIFY(!errorOf([&] { c->exec("update tSellOrder set fSubmitFlag = 0 where fID = 1"); }).isEmpty());
+}
+
+// The counteract switch counts only inside pCounteractBill: a clerk holding the cancel
+// right alone gets no confirmation out of it, nor a counteraction without its reversing
+// bill; the procedure itself checks the right and stamps the bound user.
+void TestSecurity::counteractOnlyThroughItsProcedure_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");  // the start of the refusal; empty: allowed
+    const QString byHand = QStringLiteral("select set_config('tessor.counteract', 'on', false); ");
+    QTest::newRow("switch to confirm") << "CX" << byHand + "update tTestMove set fSubmitFlag = 1 where fID = 1"
+                                       << "您没有审核移仓单的权限！";
+    QTest::newRow("switch to stamp") << "CX"
+                                     << byHand + "update tTestMove set fCancelFlag = 1, fBeCancel = 1, "
+                                                 "fCancelNO = 'X' where fID = 2"
+                                     << "请用冲销功能冲销单据！";
+    QTest::newRow("procedure, no right") << "CK" << "select * from pCounteractBill(8, 2, '冒名')"
+                                         << "您没有冲销移仓单的权限！";
+    QTest::newRow("procedure, nobody") << "" << "select * from pCounteractBill(8, 2, '冒名')"
+                                       << "未登录的连接不能冲销移仓单！";
+    QTest::newRow("procedure, right") << "CX" << "select * from pCounteractBill(8, 2, '冒名')" << "";
+}
+
+void TestSecurity::counteractOnlyThroughItsProcedure() {
+    QFETCH(QString, user);
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    book_->run(R"(
+        create table tTestMove (
+          fID integer primary key, fNO varchar(20) not null unique, fDate date, fMaker varchar(20),
+          fSubmitFlag smallint not null default 0, fSubmitDate date, fSubmitUser varchar(20),
+          fCancelFlag smallint not null default 0, fCancelDate date, fCancelUser varchar(20),
+          fCancelNO varchar(20), fBeCancel smallint not null default 0);
+        select fn_bill_register(8, 'tTestMove', '{}', 'C');
+        insert into tTestMove (fID, fNO) values (1, 'YC1'), (2, 'YC2');
+        update tTestMove set fSubmitFlag = 1 where fID = 2;
+        insert into tUser (fCode, fName, fPWD, fFlag) values ('CX', '钱进', fn_pwhash('cx'), 0);
+        insert into tGroup (fCode, fName) values ('M', '仓库组');
+        insert into tUserGroup (fUserID, fGroupId)
+          select u.fID, g.fID from tUser u, tGroup g where u.fCode = 'CX' and g.fCode = 'M';
+        insert into tGroupRight (fGroupID, fFunctionID, fRun, fCancel)
+          select g.fID, r.fFunctionID, 1, 1 from tGroup g, tBillRight r where g.fCode = 'M' and r.fBillType = 8;
+    )");
+    auto c = clientAs(user);
+    const QString before = book_->connection().scalar("select md5(string_agg(to_jsonb(t)::text, ',' order by fID)) "
+                                                      "from tTestMove t").toString();
+    const QString got = errorOf([&] { c->exec(sql); });
+    if (!error.isEmpty()) {
+        QVERIFY2(got.startsWith(error), qPrintable(got));
+        QCOMPARE(book_->connection().scalar("select md5(string_agg(to_jsonb(t)::text, ',' order by fID)) "
+                                            "from tTestMove t").toString(), before);
+        return;
+    }
+    QVERIFY2(got.isEmpty(), qPrintable(got));
+    QCOMPARE(book_->connection().scalar("select concat_ws('/', fCancelFlag, fBeCancel, fCancelUser) from tTestMove "
+                                        "where fID = 2").toString(),
+             QStringLiteral("1/1/钱进"));
+    QCOMPARE(book_->connection().scalar("select concat_ws('/', fSubmitFlag, fCancelFlag, fBeCancel, fMaker, fSubmitUser, "
+                                        "fCancelUser) from tTestMove where fID > 2").toString(),
+             QStringLiteral("1/1/0/钱进/钱进/钱进"));
 }
 
 void TestSecurity::systemDatabaseShowsOnlyTheBookList() {
