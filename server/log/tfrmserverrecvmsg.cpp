@@ -42,13 +42,28 @@ TfrmServerRecvMsg::TfrmServerRecvMsg(ServerCore& core, QWidget* parent) : TfrmSe
     connect(btOpen, &QPushButton::clicked, this, &TfrmServerRecvMsg::openList);
     connect(btSave, &QPushButton::clicked, this, &TfrmServerRecvMsg::saveList);
     connect(&core_, &ServerCore::receivedChanged, this, &TfrmServerRecvMsg::refresh);
+    drawTimer_.setSingleShot(true);
+    drawTimer_.setInterval(50);
+    connect(&drawTimer_, &QTimer::timeout, this, &TfrmServerRecvMsg::showArrived);
     connect(&core_, &ServerCore::receivedAppended, this, [this](const QStringList& lines) {
-        edList->appendPlainText(lines.join(u'\n'));
+        arrived_ += lines;
+        if (arrived_.size() > ServerCore::kMaxReceivedLines)
+            arrived_.remove(0, arrived_.size() - ServerCore::kMaxReceivedLines);
+        if (!drawTimer_.isActive()) drawTimer_.start();
     });
     refresh();
 }
 
+void TfrmServerRecvMsg::showArrived() {
+    drawTimer_.stop();
+    if (arrived_.isEmpty()) return;
+    edList->appendPlainText(arrived_.join(u'\n'));
+    arrived_.clear();
+}
+
 void TfrmServerRecvMsg::refresh() {
+    drawTimer_.stop();
+    arrived_.clear();  // the whole list is drawn
     edList->setPlainText(core_.received().join(u'\n'));
     edList->verticalScrollBar()->setValue(edList->verticalScrollBar()->maximum());
 }

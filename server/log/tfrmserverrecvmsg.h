@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStringList>
+#include <QTimer>
+
 #include "server/admin/tfrmserverbase.h"
 
 class QPlainTextEdit;
@@ -24,11 +27,17 @@ public Q_SLOTS:
     void openList();
     void saveList();
 
+    // Shows what came in since the last redraw (also done by a short timer).
+    void showArrived();
+
 private:
     void refresh();
 
     ServerCore& core_;
     QString lastSaved_;
+    // Lines not shown yet: a flood is drawn a few times a second, not once per message.
+    QStringList arrived_;
+    QTimer drawTimer_;
 };
 
 }  // namespace tessor::server

@@ -13,8 +13,7 @@ namespace tessor::server {
 using protocol::ClientRequest;
 
 ServerCore::ServerCore(TdmServer& dm, QObject* parent) : QObject(parent), dm_(dm) {
-    connect(&sessions_, &SessionServer::greeted, this, &ServerCore::greet);
-    connect(&sessions_, &SessionServer::messageReceived, this, &ServerCore::handle);
+    connect(&sessions_, &SessionServer::arrived, this, &ServerCore::take);
     connect(&dm_, &TdmServer::databaseLinkChanged, this, [this](bool up, const QString& why) {
         note(up ? QStringLiteral("与数据库的连接已恢复，连接记录已补写") : QStringLiteral("与数据库的连接已中断：") + why);
     });
@@ -72,7 +71,26 @@ void ServerCore::greet(const QString& ip, quint16 port, const QString& hostName)
     Q_EMIT clientArrived();
 }
 
-void ServerCore::handle(const QString& ip, quint16 port, const QString& message) {
+void ServerCore::take(const QList<SessionServer::Incoming>& batch) {
+    QStringList entries;
+    QDateTime now;  // read once per batch: a burst arrives within moments
+    for (const SessionServer::Incoming& in : batch) {
+        if (in.kind == SessionServer::Incoming::Greeting)
+            greet(in.ip, in.port, in.text);
+        else
+            handle(in.ip, in.port, in.text, entries, now);
+    }
+    if (entries.isEmpty()) return;
+    if (headless_) {
+        const QByteArray text = (entries.join(u'\n') + u'\n').toLocal8Bit();
+        fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        fflush(stdout);
+    }
+    append(entries);
+}
+
+void ServerCore::handle(const QString& ip, quint16 port, const QString& message, QStringList& entries,
+                        QDateTime& now) {
     const ClientRequest r = protocol::parseClientMessage(message);
     switch (r.kind) {
         case ClientRequest::Connect:  // answered and reported by greet()
@@ -84,15 +102,10 @@ void ServerCore::handle(const QString& ip, quint16 port, const QString& message)
             dm_.removeClient(ip, port);
             Q_EMIT clientDeparted();
             break;
-        case ClientRequest::Message: {
-            const QStringList entries = protocol::receivedEntries(QDateTime::currentDateTime(), r.text);
-            if (headless_) {
-                for (const QString& line : entries) printf("%s\n", qPrintable(line));
-                fflush(stdout);
-            }
-            append(entries);
+        case ClientRequest::Message:
+            if (!now.isValid()) now = QDateTime::currentDateTime();
+            entries += protocol::receivedEntries(now, r.text);
             break;
-        }
         case ClientRequest::Unknown:
             break;
     }
@@ -100,9 +113,10 @@ void ServerCore::handle(const QString& ip, quint16 port, const QString& message)
 
 void ServerCore::append(const QStringList& entries) {
     // a flood of messages must not grow without end nor redraw the whole list each time
-    received_ += entries;
+    const QStringList kept = entries.size() > kMaxReceivedLines ? entries.mid(entries.size() - kMaxReceivedLines) : entries;
+    received_ += kept;
     if (received_.size() > kMaxReceivedLines) received_.remove(0, received_.size() - kMaxReceivedLines);
-    Q_EMIT receivedAppended(entries);
+    Q_EMIT receivedAppended(kept);
 }
 
 void ServerCore::note(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 
@@ -48,8 +49,10 @@ Q_SIGNALS:
     void receivedAppended(const QStringList& lines);
 
 private:
+    void take(const QList<SessionServer::Incoming>& batch);
     void greet(const QString& ip, quint16 port, const QString& hostName);
-    void handle(const QString& ip, quint16 port, const QString& message);
+    // The entries of a client message go to `entries`, added to the list after the batch.
+    void handle(const QString& ip, quint16 port, const QString& message, QStringList& entries, QDateTime& now);
     void report(QWidget* window, const QString& text);
     // A line of the server's own in the received list and on standard error.
     void note(const QString& text);

@@ -30,7 +30,16 @@ constexpr qsizetype kMaxOutput = 4 << 20;  // a peer that reads nothing is dropp
 // No message of the protocol comes near this; a longer one is refused (a peer that ends
 // its messages and sends this much without an end is dropped).
 constexpr qsizetype kMaxMessageBytes = 64 << 10;
-constexpr qsizetype kMaxReadBytes = 1 << 20;  // read per turn, so one peer cannot starve the rest
+constexpr qsizetype kMaxReadBytes = 1 << 20;  // read per turn from a plain peer (one read, one message)
+// A peer that ends its messages is read this much at a time, and the next only once
+// its messages are handed on: what it sends beyond waits in the kernel.
+constexpr qsizetype kReadSlice = 16 << 10;
+// Messages of one connection handled per turn, before the other connections are served.
+constexpr int kTurnMessages = 64;
+// Events waiting for the window thread beyond which a connection's further messages
+// wait where they are (a new client's greeting still goes on), so memory stays bounded
+// and the sender is slowed down by the kernel.
+constexpr qsizetype kMaxWaiting = 4096;
 }  // namespace
 
 class SessionServer::Network {
@@ -67,15 +76,36 @@ public:
         wake();
         return true;
     }
+    // What the window thread has not taken yet. The first event of a batch posts one
+    // delivery; the network thread is woken when it was holding messages back.
+    QList<SessionServer::Incoming> takeArrived() {
+        QList<SessionServer::Incoming> batch;
+        bool wakeNetwork = false;
+        {
+            QMutexLocker lock(&mutex_);
+            batch.swap(arrived_);
+            wakeNetwork = std::exchange(wantsWake_, false);
+        }
+        if (wakeNetwork) wake();
+        return batch;
+    }
 
 private:
     struct Conn {
+        Conn(int f, const Peer& p) : fd(f), peer(p), framer(kMaxMessageBytes) {}
         int fd;
         Peer peer;
         protocol::Framer framer;
         QString announcedHost;
         QByteArray out;
         bool closing = false;
+        QList<QString> inbox;  // read and not handled yet; the socket is not read meanwhile
+        qsizetype next = 0;    // first unhandled message of inbox
+        bool ended = false;    // the peer has gone (out of epoll): drop once the inbox is handled
+        bool greeted = false;  // has sent a Connect message
+        uint32_t watched = 0;  // the events asked of epoll
+        bool listed = true;    // in epoll
+        bool hasInbox() const { return next < inbox.size(); }
     };
     struct Command {
         Peer peer;
@@ -90,7 +120,13 @@ private:
     void run();
     void acceptAll();
     void readFrom(Conn* c);
+    // Handles up to kTurnMessages of the connection's inbox; false when it was dropped.
+    bool serve(Conn* c);
+    void serveWaiting();  // a turn for each connection with messages left
+    bool mustWait(const Conn* c, const QString& message);
+    void watch(Conn* c);  // the events to hear of, from its state
     void handle(Conn* c, const QString& message);
+    void pass(SessionServer::Incoming::Kind kind, const Conn* c, const QString& text);
     void write(Conn* c, const QByteArray& bytes);
     void flushOut(Conn* c);
     void drop(Conn* c);
@@ -107,10 +143,14 @@ private:
     // network thread only
     QHash<int, Conn*> byFd_;
     QHash<Peer, Conn*> byPeer_;
+    QList<int> waiting_;  // connections with messages left in their inbox, in turn order
+    bool heldBack_ = false;  // a client message waits for the window thread
 
     mutable QMutex mutex_;  // what both threads read
     QHash<Peer, int> peers_;
     QList<Command> commands_;
+    QList<SessionServer::Incoming> arrived_;
+    bool wantsWake_ = false;  // the network thread waits for arrived_ to be taken
     bool stopRequested_ = false;
     QString lanReply_;
     QString remoteReply_;
@@ -176,7 +216,10 @@ void SessionServer::Network::run() {
                 std::any_of(byFd_.cbegin(), byFd_.cend(), [](const Conn* c) { return !c->out.isEmpty(); });
             if (!unsent || lingerTicks-- <= 0) break;
         }
-        const int n = ::epoll_wait(epollFd_, events, 256, stopping_ ? 100 : -1);
+        // with messages left over, another turn follows at once, unless only client
+        // messages are left and the window thread has yet to take what it was given
+        const bool more = !waiting_.isEmpty() && !heldBack_;
+        const int n = ::epoll_wait(epollFd_, events, 256, stopping_ ? 100 : more ? 0 : -1);
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
             if (fd == listenFd_) {
@@ -187,9 +230,11 @@ void SessionServer::Network::run() {
                 runCommands();
             } else if (Conn* c = byFd_.value(fd)) {
                 if (events[i].events & EPOLLOUT) flushOut(c);
-                if (byFd_.contains(fd) && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))) readFrom(c);
+                if (byFd_.contains(fd) && (events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)))
+                    readFrom(c);
             }
         }
+        if (!stopping_) serveWaiting();
     }
     for (Conn* c : std::as_const(byFd_)) {
         ::close(c->fd);
@@ -209,30 +254,39 @@ void SessionServer::Network::acceptAll() {
         if (fd < 0) return;
         char ip[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &a.sin_addr, ip, sizeof ip);
-        auto* c = new Conn{fd, Peer{QString::fromLatin1(ip), ntohs(a.sin_port)}, protocol::Framer(kMaxMessageBytes), {},
-                           {}};
+        auto* c = new Conn(fd, Peer{QString::fromLatin1(ip), ntohs(a.sin_port)});
         byFd_.insert(fd, c);
         byPeer_.insert(c->peer, c);
         {
             QMutexLocker lock(&mutex_);
             peers_.insert(c->peer, fd);
         }
+        c->watched = EPOLLIN | EPOLLRDHUP;
         epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLRDHUP;
+        ev.events = c->watched;
         ev.data.fd = fd;
         ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
     }
 }
 
 void SessionServer::Network::readFrom(Conn* c) {
+    if (c->hasInbox()) {
+        // only a hang-up or an error is reported while its messages wait: what was
+        // read is still handled, and the connection goes after it
+        c->ended = true;
+        watch(c);
+        return;
+    }
     QByteArray bytes;
     bool ended = false;
     for (;;) {
-        char buf[16384];
+        char buf[kReadSlice];
         const ssize_t n = ::recv(c->fd, buf, sizeof buf, 0);
         if (n > 0) {
             bytes.append(buf, n);
-            if (bytes.size() < kMaxReadBytes) continue;
+            // a plain peer's read is one message: it is read whole
+            const bool terminates = c->framer.peerTerminates() || memchr(buf, 0, size_t(n));
+            if (!terminates && bytes.size() < kMaxReadBytes) continue;
             break;  // the rest stays readable: epoll reports it again
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
@@ -246,14 +300,70 @@ void SessionServer::Network::readFrom(Conn* c) {
         break;
     }
     if (!bytes.isEmpty() && !c->closing) {
-        const int fd = c->fd;
-        for (const QString& m : c->framer.feed(bytes)) {
-            handle(c, m);
-            if (!byFd_.contains(fd)) return;
-        }
+        c->inbox = c->framer.feed(bytes);
+        c->next = 0;
         if (c->framer.overflowed()) ended = true;
     }
-    if (ended) drop(c);
+    if (ended) c->ended = true;
+    if (!serve(c) || !c->hasInbox()) return;
+    waiting_.append(c->fd);
+    watch(c);  // not read again before its messages are handled
+}
+
+bool SessionServer::Network::serve(Conn* c) {
+    const int fd = c->fd;
+    for (int handled = 0; c->hasInbox() && handled < kTurnMessages; ++handled) {
+        if (mustWait(c, c->inbox.at(c->next))) {
+            heldBack_ = true;
+            break;
+        }
+        handle(c, c->inbox.at(c->next++));
+        if (!byFd_.contains(fd)) return false;
+    }
+    if (c->hasInbox()) return true;
+    c->inbox.clear();
+    c->next = 0;
+    if (c->ended) {
+        drop(c);
+        return false;
+    }
+    watch(c);
+    return true;
+}
+
+void SessionServer::Network::serveWaiting() {
+    heldBack_ = false;
+    const QList<int> turn = std::exchange(waiting_, {});
+    for (const int fd : turn) {
+        Conn* c = byFd_.value(fd);
+        if (c && c->hasInbox() && serve(c) && c->hasInbox()) waiting_.append(fd);
+    }
+}
+
+bool SessionServer::Network::mustWait(const Conn* c, const QString& message) {
+    QMutexLocker lock(&mutex_);
+    if (arrived_.size() < kMaxWaiting) return false;
+    // a new client's greeting is answered however much waits
+    if (!c->greeted && protocol::trimmed(message).startsWith(QLatin1String("Connect"))) return false;
+    wantsWake_ = true;
+    return true;
+}
+
+void SessionServer::Network::watch(Conn* c) {
+    if (c->ended) {
+        // a hang-up cannot be masked: the connection leaves epoll, its inbox is still handled
+        if (c->listed) ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, c->fd, nullptr);
+        c->listed = false;
+        return;
+    }
+    uint32_t events = c->hasInbox() ? 0u : uint32_t(EPOLLIN | EPOLLRDHUP);
+    if (!c->out.isEmpty()) events |= EPOLLOUT;
+    if (events == c->watched) return;
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.fd = c->fd;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, c->fd, &ev);
+    c->watched = events;
 }
 
 void SessionServer::Network::handle(Conn* c, const QString& message) {
@@ -263,10 +373,12 @@ void SessionServer::Network::handle(Conn* c, const QString& message) {
         return;
     }
     const protocol::ClientRequest r = protocol::parseClientMessage(message);
+    if (r.kind == protocol::ClientRequest::Unknown) return;  // the server ignores it
     if (r.kind != protocol::ClientRequest::Connect) {
-        Q_EMIT owner_.messageReceived(c->peer.first, c->peer.second, message);
+        pass(SessionServer::Incoming::Message, c, message);
         return;
     }
+    c->greeted = true;
     const bool again = !c->announcedHost.isEmpty() && r.greeting == c->announcedHost;
     const QString host = again ? c->announcedHost : r.hostName;
     if (!again && protocol::hasLinkKind(r)) {
@@ -287,7 +399,17 @@ void SessionServer::Network::handle(Conn* c, const QString& message) {
         write(c, protocol::Framer::encode(reply, c->framer.peerTerminates()));
         c->announcedHost = host;
     }
-    Q_EMIT owner_.greeted(c->peer.first, c->peer.second, host);
+    pass(SessionServer::Incoming::Greeting, c, host);
+}
+
+void SessionServer::Network::pass(SessionServer::Incoming::Kind kind, const Conn* c, const QString& text) {
+    bool first = false;
+    {
+        QMutexLocker lock(&mutex_);
+        first = arrived_.isEmpty();
+        arrived_.append(SessionServer::Incoming{kind, c->peer.first, c->peer.second, text});
+    }
+    if (first) QMetaObject::invokeMethod(&owner_, &SessionServer::deliver, Qt::QueuedConnection);
 }
 
 void SessionServer::Network::write(Conn* c, const QByteArray& bytes) {
@@ -316,10 +438,7 @@ void SessionServer::Network::flushOut(Conn* c) {
         drop(c);
         return;
     }
-    epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP | (c->out.isEmpty() ? 0u : uint32_t(EPOLLOUT));
-    ev.data.fd = c->fd;
-    ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, c->fd, &ev);
+    watch(c);
 }
 
 void SessionServer::Network::drop(Conn* c) {
@@ -367,6 +486,11 @@ bool SessionServer::listen(quint16 port) {
     if (!net_->listen(port, error_)) return false;
     net_->start();
     return true;
+}
+
+void SessionServer::deliver() {
+    const QList<Incoming> batch = net_->takeArrived();
+    if (!batch.isEmpty()) Q_EMIT arrived(batch);
 }
 
 bool SessionServer::isListening() const { return net_->listening(); }

@@ -458,7 +458,10 @@ void TestServer::floodsAreBounded() {
     QVERIFY(QTest::qWaitFor([&] { return srv_->core.received().contains(last); }, 20000));
     QCOMPARE(srv_->core.received().size(), ServerCore::kMaxReceivedLines);
     QVERIFY(!srv_->core.received().join(QString()).contains(QString(1000, u'x')));
-    QVERIFY(list.edList->toPlainText().endsWith(last + "\n" + QString(25, u'-') + "\n "));
+    // the window draws what came in a moment later, in one go
+    QVERIFY(QTest::qWaitFor(
+        [&] { return list.edList->toPlainText().endsWith(last + "\n" + QString(25, u'-') + "\n "); }, 2000));
+    QCOMPARE(list.edList->toPlainText().split(u'\n'), srv_->core.received());
     QVERIFY(waitRows(2));
 }
 
