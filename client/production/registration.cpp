@@ -1,0 +1,26 @@
+#include "client/production/registration.h"
+
+#include "client/production/tfrmproduceorder.h"
+#include "client/shell/windowregistry.h"
+
+namespace tessor::client {
+
+namespace {
+// The state and query windows are the produce-order window opened as another kind.
+template <ProduceWindow K>
+void registerKind(const char* className) {
+    registerWindowClass(QString::fromLatin1(className),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmProduceOrder(owner, actionName, moduleId, K);
+                        });
+}
+}  // namespace
+
+void registerProductionWindows() {
+    registerKind<ProduceWindow::Order>("TfrmProduceOrder");
+    registerKind<ProduceWindow::Begin>("TfrmProduceOrderBegin");
+    registerKind<ProduceWindow::Finish>("TfrmProduceOrderFinish");
+    registerKind<ProduceWindow::Query>("TfrmQueryProduceOrder");
+}
+
+}  // namespace tessor::client
