@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -215,7 +216,8 @@ void RecordSet::read() {
     if (!connection_) throw DataError(QStringLiteral("数据集没有数据库连接"));
     if (isEditing()) cancel();
     if (beforeOpen) beforeOpen(*this);
-    QSqlQuery q = connection_->exec(sql_, params_);
+    QVariantMap params = params_;
+    QSqlQuery q = connection_->exec(pageSize_ > 0 ? pagedSql({}, pageSize_, params) : sql_, params);
     const QSqlRecord rec = q.record();
     QStringList columns;
     QList<QMetaType> types;
@@ -240,15 +242,208 @@ void RecordSet::read() {
         if (f.inQuery) columnBounds(f.def, rec.field(f.column));
     const int n = dataColumns_;
     const int extra = columns_ - n;
+    int read = 0;
     while (q.next()) {
         QVariantList values;
         values.reserve(columns_);
         for (int i = 0; i < n; ++i) values.append(q.value(i));
         for (int i = 0; i < extra; ++i) values.append(QVariant());
         addRow(std::move(values));
+        ++read;
     }
+    localKeys_.clear();
+    restCount_ = -1;
+    restSums_.clear();
+    more_ = false;
+    lastKey_.clear();
+    if (pageSize_ > 0) {
+        for (const QString& key : pageKeys_) {
+            const int k = fieldIndex(key);
+            if (k < 0 || fields_[size_t(k)].column < 0) {
+                state_ = Inactive;
+                endReset();
+                throw DataError(QStringLiteral("字段“%1”不在查询结果中").arg(key));
+            }
+        }
+        more_ = read >= pageSize_;
+        if (!rows_.empty()) lastKey_ = pageKeyOf(rows_.back().get());
+    }
+    resolveLookups(0);
     finishOpen();
     if (afterScroll) afterScroll(*this);
+}
+
+// ----------------------------------------------------------------------------------------
+// paging
+
+void RecordSet::setPaging(int pageSize, const QString& keyFields) {
+    QStringList keys;
+    for (const QString& k : keyFields.split(u';', Qt::SkipEmptyParts)) {
+        checkIdentifier(k.trimmed());
+        keys << k.trimmed();
+    }
+    if (keys.isEmpty()) throw DataError(QStringLiteral("分页需要键字段"));
+    pageSize_ = qMax(0, pageSize);
+    pageKeys_ = keys;
+}
+
+QVariantList RecordSet::pageKeyOf(const Row* row) const {
+    QVariantList key;
+    for (const QString& k : pageKeys_) key << row->values.value(fields_[size_t(fieldIndex(k))].column);
+    return key;
+}
+
+QString RecordSet::pageColumns() const {
+    QStringList cols;
+    for (const QString& k : pageKeys_) cols << QStringLiteral("tessor_page.") + k;
+    return cols.join(QStringLiteral(", "));
+}
+
+QString RecordSet::pagingBase() const {
+    // the pages bring their own order
+    static const QRegularExpression order(QStringLiteral("\\s+order\\s+by\\s+[^()']*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString base = sql_.trimmed();
+    while (base.endsWith(u';')) base.chop(1);
+    return base.remove(order);
+}
+
+QString RecordSet::pagedSql(const QString& extra, int limit, QVariantMap& params) const {
+    Q_UNUSED(params);
+    QString sql = QStringLiteral("select * from (%1) tessor_page where true%2 order by %3")
+                      .arg(pagingBase(), extra, pageColumns());
+    if (limit > 0) sql += QStringLiteral(" limit %1").arg(limit);
+    return sql;
+}
+
+QString RecordSet::restCondition(QVariantMap& params) const {
+    QStringList after;
+    for (int i = 0; i < lastKey_.size(); ++i) {
+        after << QStringLiteral(":tessor_after%1").arg(i);
+        params.insert(QStringLiteral("tessor_after%1").arg(i), lastKey_[i]);
+    }
+    QString cond = QStringLiteral(" and (%1) > (%2)").arg(pageColumns(), after.join(QStringLiteral(", ")));
+    if (!localKeys_.isEmpty()) {
+        QStringList keys;
+        for (const QVariantList& key : localKeys_) {
+            QStringList parts;
+            for (const QVariant& k : key) parts << connection_->literal(k);
+            keys << u'(' + parts.join(u',') + u')';
+        }
+        cond += QStringLiteral(" and (%1) not in (%2)").arg(pageColumns(), keys.join(u','));
+    }
+    return cond;
+}
+
+void RecordSet::fetch(const QString& extra, int limit, const QVariantMap& more) {
+    if (!canFetchMore() || !connection_) return;
+    QVariantMap params = params_;
+    for (auto it = more.cbegin(); it != more.cend(); ++it) params.insert(it.key(), it.value());
+    const QString cond = restCondition(params) + extra;
+    QSqlQuery q = connection_->exec(pagedSql(cond, limit, params), params);
+    const int n = qMin(dataColumns_, q.record().count());
+    const size_t from = rows_.size();
+    int read = 0;
+    while (q.next()) {
+        ++read;
+        QVariantList values;
+        values.reserve(columns_);
+        for (int i = 0; i < n; ++i) values.append(q.value(i));
+        while (values.size() < columns_) values.append(QVariant());
+        addRow(std::move(values));
+        lastKey_ = pageKeyOf(rows_.back().get());
+    }
+    // a bounded fetch that came short, or an unbounded one, read the rest
+    if ((limit > 0 && read < limit) || (limit <= 0 && extra.isEmpty())) more_ = false;
+    restCount_ = -1;
+    restSums_.clear();
+    appendView(from, true);
+}
+
+void RecordSet::fetchMore() { fetch({}, pageSize_, {}); }
+
+void RecordSet::fetchAll() { fetch({}, 0, {}); }
+
+void RecordSet::noteLocalKey(const Row* row) {
+    if (!canFetchMore()) return;
+    localKeys_.append(pageKeyOf(row));
+    restCount_ = -1;
+    restSums_.clear();
+}
+
+void RecordSet::appendView(size_t from, bool announce) {
+    for (size_t i = from; i < rows_.size(); ++i) calc(rows_[i].get());
+    resolveLookups(from);
+    indexes_.clear();
+    std::vector<Row*> shown;
+    for (size_t i = from; i < rows_.size(); ++i)
+        if (visible(rows_[i].get())) shown.push_back(rows_[i].get());
+    if (shown.empty()) return;
+    const int first = int(view_.size());
+    const int last = first + int(shown.size()) - 1;
+    const bool tell = announce && !disabled_ && !resolving_;
+    if (tell) Q_EMIT rowsAboutToBeFetched(first, last);
+    view_.insert(view_.end(), shown.begin(), shown.end());
+    if (tell) Q_EMIT rowsFetched(first, last);
+    if (current_ < 0 && state_ != Inactive) {
+        current_ = 0;
+        if (tell) Q_EMIT currentChanged(current_);
+    }
+}
+
+int RecordSet::appendRows(QSqlQuery& q, bool announce) {
+    const int n = qMin(dataColumns_, q.record().count());
+    const size_t from = rows_.size();
+    int read = 0;
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(columns_);
+        for (int i = 0; i < n; ++i) values.append(q.value(i));
+        while (values.size() < columns_) values.append(QVariant());
+        addRow(std::move(values));
+        ++read;
+    }
+    appendView(from, announce);
+    return read;
+}
+
+void RecordSet::adoptRow(const RecordSet& from, int row) {
+    if (!isActive() || row < 0 || row >= from.recordCount()) return;
+    QVariantList values(columns_);
+    for (const FieldInfo& f : fields_) {
+        if (!f.inQuery || f.column < 0) continue;
+        const int g = from.fieldIndex(f.def.name);
+        if (g >= 0) values[f.column] = from.valueAt(row, g);
+    }
+    const size_t at = rows_.size();
+    addRow(std::move(values));
+    appendView(at, true);
+}
+
+void RecordSet::resolveLookups(size_t from) {
+    if (from >= rows_.size()) return;
+    QSet<QString> asked;
+    for (const FieldInfo& f : fields_) {
+        if (f.def.kind != FieldKind::Lookup || !f.def.lookupSet || !f.def.lookupSet->readsOnDemand()) continue;
+        const QString which = QString::number(quintptr(f.def.lookupSet)) + u'/' + f.def.keyField.toLower() + u'/' +
+                              f.def.lookupKey.toLower();
+        if (asked.contains(which)) continue;
+        asked.insert(which);
+        const int k = fieldIndex(f.def.keyField);
+        if (k < 0 || fields_[size_t(k)].column < 0) continue;
+        const int column = fields_[size_t(k)].column;
+        QVariantList keys;
+        QSet<QString> seen;
+        for (size_t i = from; i < rows_.size(); ++i) {
+            const QVariant v = rows_[i]->values.value(column);
+            if (v.isNull() || !v.isValid()) continue;
+            const QString t = keyText(v);
+            if (seen.contains(t)) continue;
+            seen.insert(t);
+            keys << v;
+        }
+        if (!keys.isEmpty()) f.def.lookupSet->resolveKeys(f.def.lookupKey, keys);
+    }
 }
 
 void RecordSet::startOpen(bool inMemory) {
@@ -292,6 +487,8 @@ void RecordSet::openResult(const ResultTable& result) {
         while (values.size() < columns_) values.append(QVariant());
         addRow(std::move(values));
     }
+    more_ = false;
+    resolveLookups(0);
     finishOpen();
 }
 
@@ -319,6 +516,7 @@ void RecordSet::close() {
     insertRow_ = nullptr;
     current_ = -1;
     bof_ = eof_ = true;
+    more_ = false;
     state_ = Inactive;
     endReset();
     Q_EMIT stateChanged();
@@ -463,6 +661,17 @@ QVariant RecordSet::lookupIndexed(const QString& keyField, const QVariant& key, 
         it = indexes_.insert(name, index);
     }
     Row* row = it->value(keyText(key), nullptr);
+    if (!row && readsOnDemand() && !resolving_) {
+        // read quietly: views may be painting
+        resolving_ = true;
+        try {
+            resolveKeys(keyField, {key});
+        } catch (const DbError&) {
+            // shown blank; the next action tells of a lost connection
+        }
+        resolving_ = false;
+        return lookupIndexed(keyField, key, resultField);
+    }
     return row ? rowValue(row, row->values, r) : QVariant();
 }
 
@@ -608,6 +817,16 @@ void RecordSet::setValue(int field, const QVariant& v) {
     buffer_[f.column] = converted;
     bufferAssigned_.setBit(f.column);
     modified_ = true;
+    if (!converted.isNull()) {
+        // the row a list read on demand lacks is read before the row is shown
+        QSet<RecordSet*> asked;
+        for (const FieldInfo& l : fields_)
+            if (l.def.kind == FieldKind::Lookup && l.def.lookupSet && l.def.lookupSet->readsOnDemand() &&
+                !asked.contains(l.def.lookupSet) && l.def.keyField.compare(f.def.name, Qt::CaseInsensitive) == 0) {
+                asked.insert(l.def.lookupSet);
+                l.def.lookupSet->resolveKeys(l.def.lookupKey, {converted});
+            }
+    }
     calcBuffer();
     if (!disabled_) {
         Q_EMIT rowChanged(current_);
@@ -654,6 +873,10 @@ void RecordSet::first() {
 }
 
 void RecordSet::last() {
+    if (canFetchMore()) {
+        checkBrowseMode();
+        fetchAll();
+    }
     scrollTo(int(view_.size()) - 1);
     eof_ = true;
     bof_ = view_.empty();
@@ -661,6 +884,7 @@ void RecordSet::last() {
 
 void RecordSet::next() {
     checkBrowseMode();
+    if (current_ + 1 >= int(view_.size()) && canFetchMore()) fetchMore();
     if (current_ + 1 < int(view_.size())) {
         scrollTo(current_ + 1);
         bof_ = eof_ = false;
@@ -716,16 +940,29 @@ bool RecordSet::locate(const QString& fields, const QVariantList& values, int op
     for (const QString& n : names) idx << checkedField(n.trimmed());
     if (idx.size() != values.size()) throw DataError(QStringLiteral("定位的字段与值个数不符"));
     checkBrowseMode();
-    for (int r = 0; r < int(view_.size()); ++r) {
-        bool all = true;
-        for (int i = 0; i < idx.size() && all; ++i) all = matches(valueAt(r, idx[i]), values[i], options);
-        if (all) {
-            scrollTo(r);
-            bof_ = eof_ = false;
-            return true;
+    auto search = [&](int from) {
+        for (int r = from; r < int(view_.size()); ++r) {
+            bool all = true;
+            for (int i = 0; i < idx.size() && all; ++i) all = matches(valueAt(r, idx[i]), values[i], options);
+            if (all) {
+                scrollTo(r);
+                bof_ = eof_ = false;
+                return true;
+            }
         }
-    }
-    return false;
+        return false;
+    };
+    if (search(0)) return true;
+    if (!canFetchMore()) return false;
+    const int from = int(view_.size());
+    // a key is in the pages up to it
+    if (idx.size() == 1 && options == NoOptions && !values[0].isNull() && pageKeys_.size() == 1 &&
+        names[0].trimmed().compare(pageKeys_[0], Qt::CaseInsensitive) == 0)
+        fetch(QStringLiteral(" and tessor_page.%1 <= :tessor_upto").arg(pageKeys_[0]), 0,
+              {{QStringLiteral("tessor_upto"), values[0]}});
+    else
+        fetchAll();
+    return search(from);
 }
 
 QVariant RecordSet::lookup(const QString& keyFields, const QVariantList& values, const QString& resultField) const {
@@ -734,12 +971,19 @@ QVariant RecordSet::lookup(const QString& keyFields, const QVariantList& values,
     for (const QString& n : names) idx << checkedField(n.trimmed());
     const int result = checkedField(resultField);
     if (idx.size() != values.size()) throw DataError(QStringLiteral("定位的字段与值个数不符"));
-    for (int r = 0; r < int(view_.size()); ++r) {
-        bool all = true;
-        for (int i = 0; i < idx.size() && all; ++i) all = matches(valueAt(r, idx[i]), values[i], NoOptions);
-        if (all) return valueAt(r, result);
-    }
-    return {};
+    auto search = [&](int from) -> QVariant {
+        for (int r = from; r < int(view_.size()); ++r) {
+            bool all = true;
+            for (int i = 0; i < idx.size() && all; ++i) all = matches(valueAt(r, idx[i]), values[i], NoOptions);
+            if (all) return valueAt(r, result);
+        }
+        return {};
+    };
+    const QVariant found = search(0);
+    if (!found.isNull() || !canFetchMore()) return found;
+    const int from = int(view_.size());
+    const_cast<RecordSet*>(this)->fetchAll();  // reading on is not a change of the set
+    return search(from);
 }
 
 Bookmark RecordSet::bookmark() const { return current_ >= 0 ? view_[size_t(current_)]->id : 0; }
@@ -870,6 +1114,7 @@ void RecordSet::post() {
         row->status = Unmodified;
     }
     calc(row);
+    if (inserting) noteLocalKey(row);
     insertRow_ = nullptr;
     state_ = Browse;
     modified_ = false;
@@ -1320,6 +1565,7 @@ void RecordSet::setFilterFunction(std::function<bool(const RowView&)> predicate)
 
 void RecordSet::setFiltered(bool on) {
     checkBrowseMode();
+    if (on && canFetchMore()) fetchAll();  // the filter sees every row
     filtered_ = on;
     if (!isActive()) return;
     Row* cur = current_ >= 0 ? view_[size_t(current_)] : nullptr;
@@ -1334,12 +1580,47 @@ void RecordSet::setFiltered(bool on) {
 
 double RecordSet::sum(const QString& field) const {
     const int f = checkedField(field);
+    if (canFetchMore() && !fields_[size_t(f)].inQuery) const_cast<RecordSet*>(this)->fetchAll();
     double total = 0;
     for (int r = 0; r < int(view_.size()); ++r) {
         const QVariant v = valueAt(r, f);
         if (!v.isNull()) total += v.toDouble();
     }
+    if (canFetchMore() && connection_) {
+        const QString name = fields_[size_t(f)].def.name;
+        const QString key = name.toLower();
+        auto it = restSums_.constFind(key);
+        if (it == restSums_.cend()) {
+            checkIdentifier(name);
+            QVariantMap params = params_;
+            const QString cond = restCondition(params);
+            const double rest =
+                connection_
+                    ->scalar(QStringLiteral("select coalesce(sum(tessor_page.%1), 0)::float8 from (%2) tessor_page "
+                                            "where true%3")
+                                 .arg(name, pagingBase(), cond),
+                             params)
+                    .toDouble();
+            it = restSums_.insert(key, rest);
+        }
+        total += *it;
+    }
     return total;
+}
+
+int RecordSet::count() const {
+    int n = recordCount();
+    if (!canFetchMore() || !connection_) return n;
+    if (restCount_ < 0) {
+        QVariantMap params = params_;
+        const QString cond = restCondition(params);
+        restCount_ = connection_
+                         ->scalar(QStringLiteral("select count(*) from (%1) tessor_page where true%2")
+                                      .arg(pagingBase(), cond),
+                                  params)
+                         .toInt();
+    }
+    return n + restCount_;
 }
 
 }  // namespace tessor::data

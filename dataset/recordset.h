@@ -156,6 +156,19 @@ public:
                           const QString& lookupKey, const QString& lookupResult);
     FieldDecl calculatedField(const QString& name, FieldType type);
 
+    // --- paging ---------------------------------------------------------------------
+    // For a query over a table that grows without bound: reads `pageSize` rows at a time
+    // in the order of `keyFields` ("fID" or "fCode;fID": together unique and not null,
+    // ascending; the query's own order is replaced by it), each further page once
+    // (fetchMore(), moving past the last row read, locate, last()). Pages follow the key
+    // (keyset paging): a statement each, no cursor held open between them, and rows
+    // others add or delete meanwhile are neither skipped nor read twice. 0 turns paging off.
+    void setPaging(int pageSize, const QString& keyFields = QStringLiteral("fID"));
+    int pageSize() const { return pageSize_; }
+    bool canFetchMore() const { return isActive() && more_; }
+    void fetchMore();  // the next page; throws DbError
+    void fetchAll();   // every row not read yet; throws DbError
+
     // --- open, close ------------------------------------------------------------
     void open();  // throws DbError
     void close();
@@ -205,11 +218,29 @@ public:
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
     bool isEmpty() const { return view_.empty(); }
-    int recordCount() const { return int(view_.size()); }
+    int recordCount() const { return int(view_.size()); }  // the rows read so far
     int recNo() const { return current_ + 1; }  // 0 when empty
     // fields: "fCode" or "fCode;fColor"
     bool locate(const QString& fields, const QVariantList& values, int options = NoOptions);
     QVariant lookup(const QString& keyFields, const QVariantList& values, const QString& resultField) const;
+    // `resultField` of the row whose `keyField` is `key`, through a hash index; a list read
+    // on demand reads the row when it lacks it.
+    QVariant keyLookup(const QString& keyField, const QVariant& key, const QString& resultField) {
+        return lookupIndexed(keyField, key, resultField);
+    }
+
+    // --- lists read on demand ---------------------------------------------------------
+    // A lookup source that holds only the rows asked for so far reads those of `keys` it
+    // lacks (by its field `keyField`), in one statement. Record sets with lookup fields
+    // over it ask for the keys of their rows as they read them, and for a key set into a
+    // row. The default holds every row and does nothing.
+    virtual bool readsOnDemand() const { return false; }
+    virtual void resolveKeys(const QString& keyField, const QVariantList& keys) {
+        Q_UNUSED(keyField);
+        Q_UNUSED(keys);
+    }
+    // Appends row `row` of `from` (a set over the same columns) to this one.
+    void adoptRow(const RecordSet& from, int row);
     Bookmark bookmark() const;
     bool gotoBookmark(Bookmark b);
 
@@ -256,8 +287,9 @@ public:
     bool isFiltered() const { return filtered_; }
 
     // --- aggregates (visible rows, the edit buffer included) -----------------------------
+    // On a paged set the rows not read yet count too, summed by the database.
     double sum(const QString& field) const;
-    int count() const { return recordCount(); }
+    int count() const;
 
     // --- controls -----------------------------------------------------------------------
     void disableControls() { ++disabled_; }
@@ -284,12 +316,19 @@ Q_SIGNALS:
     void reset();  // rows replaced (open, close, filter, cancelled updates)
     void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowsAboutToBeFetched(int first, int last);  // a page appended at the end
+    void rowsFetched(int first, int last);
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);      // any value of the row
     void currentChanged(int row);  // cursor moved (-1 when empty)
     void stateChanged();
     void fieldChanged(int field);  // a value of the current row was set
+
+protected:
+    // Appends the rows of `q` (columns as the set was opened with); false: not announced
+    // to views (while they paint). Returns how many rows came.
+    int appendRows(QSqlQuery& q, bool announce = true);
 
 private:
     // values the database returned: (data column, value)
@@ -347,6 +386,17 @@ private:
     void removeFromView(int at);
     int indexOfRow(const Row* row) const;
     QVariant lookupIndexed(const QString& keyField, const QVariant& key, const QString& resultField);
+    // paging
+    QString pagedSql(const QString& extra, int limit, QVariantMap& params) const;
+    QString pagingBase() const;
+    QString restCondition(QVariantMap& params) const;
+    void fetch(const QString& extra, int limit, const QVariantMap& more);
+    void noteLocalKey(const Row* row);
+    QVariantList pageKeyOf(const Row* row) const;
+    QString pageColumns() const;
+    // lookups over lists read on demand: the keys of rows [from, end of rows_)
+    void resolveLookups(size_t from);
+    void appendView(size_t from, bool announce);
 
     Connection* connection_;
     QString sql_;
@@ -384,6 +434,15 @@ private:
     bool filtered_ = false;
     std::shared_ptr<FilterExpr> filterExpr_;
     std::function<bool(const RowView&)> filterFn_;
+
+    int pageSize_ = 0;
+    QStringList pageKeys_;
+    bool more_ = false;
+    QVariantList lastKey_;       // of the last row read from the database
+    QList<QVariantList> localKeys_;  // keys of rows this set inserted while pages remained
+    mutable int restCount_ = -1;  // rows not read yet, as the database counted them
+    mutable QHash<QString, double> restSums_;
+    bool resolving_ = false;
 
     // lookup indexes of this set: key field -> key text -> row
     mutable QHash<QString, QHash<QString, Row*>> indexes_;

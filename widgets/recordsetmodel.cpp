@@ -39,6 +39,15 @@ RecordSetModel::RecordSetModel(RecordSet* rs, QObject* parent) : QAbstractTableM
         endInsertRows();
         --following_;
     });
+    connect(rs, &RecordSet::rowsAboutToBeFetched, this, [this](int first, int last) {
+        ++following_;
+        beginInsertRows({}, first, last);
+    });
+    connect(rs, &RecordSet::rowsFetched, this, [this](int first, int last) {
+        rows_ += last - first + 1;
+        endInsertRows();
+        --following_;
+    });
     connect(rs, &RecordSet::rowAboutToBeRemoved, this, [this](int row) {
         ++following_;
         beginRemoveRows({}, row, row);
@@ -144,6 +153,15 @@ bool RecordSetModel::isEditable(const QModelIndex& index) const {
 }
 
 int RecordSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+bool RecordSetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && rs_ && rs_->canFetchMore();
+}
+
+void RecordSetModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || !rs_ || following_) return;
+    guarded(errorParent_, [&] { rs_->fetchMore(); });
+}
 
 int RecordSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(cols_.size()); }
 

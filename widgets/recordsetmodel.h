@@ -65,6 +65,9 @@ public:
     bool writeCell(int row, int field, const QVariant& value);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // A paged record set reads its next page as the view scrolls to its end.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;

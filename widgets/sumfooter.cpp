@@ -18,6 +18,7 @@ SumFooter::SumFooter(DataGrid* grid, QWidget* parent) : QWidget(parent), grid_(g
         connect(rs, signal, this, &SumFooter::refresh);
     for (auto signal : {&RecordSet::rowChanged, &RecordSet::rowInserted, &RecordSet::rowRemoved})
         connect(rs, signal, this, &SumFooter::refresh);
+    connect(rs, &RecordSet::rowsFetched, this, &SumFooter::refresh);
     auto repaint = [this] { update(); };
     connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, repaint);
     connect(grid->horizontalHeader(), &QHeaderView::sectionMoved, this, repaint);
@@ -47,13 +48,25 @@ void SumFooter::refresh() {
     RecordSet* rs = grid_ ? grid_->recordSet() : nullptr;
     const bool active = rs && rs->isActive();
     captionText_ = caption_;
-    if (withCount_) captionText_ += QString::number(active ? rs->recordCount() : 0);
+    // a paged set counts and sums the rows not read yet too
+    if (withCount_) {
+        int n = active ? rs->recordCount() : 0;
+        try {
+            if (active) n = rs->count();
+        } catch (const DbError&) {
+        }
+        captionText_ += QString::number(n);
+    }
     for (Sum& s : sums_) {
         s.text.clear();
         const int f = active ? rs->fieldIndex(s.field) : -1;
         if (f < 0) continue;
         const QString format = s.format.isEmpty() ? rs->fieldDef(f).format : s.format;
-        s.text = data::formatValue(rs->sum(s.field), data::FieldType::Float, format);
+        try {
+            s.text = data::formatValue(rs->sum(s.field), data::FieldType::Float, format);
+        } catch (const DbError&) {
+            // a lost connection is told by the next action
+        }
     }
     update();
 }

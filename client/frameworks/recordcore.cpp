@@ -116,8 +116,10 @@ void RecordCore::updateNavigation() const {
     const int rows = free && rs->isActive() ? rs->recordCount() : 0;
     enable(QStringLiteral("acFirst"), free && row > 0);
     enable(QStringLiteral("acPrior"), free && row > 0);
-    enable(QStringLiteral("acLast"), free && row >= 0 && row < rows - 1);
-    enable(QStringLiteral("acNext"), free && row >= 0 && row < rows - 1);
+    // a paged set has rows past the ones read
+    const bool more = free && rs->canFetchMore();
+    enable(QStringLiteral("acLast"), free && row >= 0 && (row < rows - 1 || more));
+    enable(QStringLiteral("acNext"), free && row >= 0 && (row < rows - 1 || more));
 }
 
 // ----------------------------------------------------------------------------------------
