@@ -301,8 +301,13 @@ void TfrmBillBase::declare(const QList<FieldDecl>& fields) {
         f.declareIn(QMaster);
         if (!f.requiredMessage().isEmpty()) require(f.name(), f.requiredMessage());
         QWidget* editor = f.makeEditor(pnlTop, *links, this);
-        if (editor && f.row() >= 0) addHeaderField(f.row(), f.column(), f.editLabel(), editor, f.span());
+        if (editor && f.row() >= 0) addHeaderField(f.row(), f.column(), f.editLabel(), editor, f.span(), f.form());
     }
+}
+
+void TfrmBillBase::declareLines(const QList<FieldDecl>& fields, int list) {
+    for (const FieldDecl& f : fields) f.declareIn(lines(list));
+    setLineColumns(gridColumnsOf(fields), list);
 }
 
 }  // namespace tessor::client

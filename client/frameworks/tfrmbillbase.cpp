@@ -180,10 +180,10 @@ void TfrmBillBase::declareFields() {
         QMaster.field(QStringLiteral("fFinishUser"));
     }
 
-    for (LineList& l : lists_) declareLines(l);
+    for (LineList& l : lists_) defineLineFields(l);
 }
 
-void TfrmBillBase::declareLines(LineList& list) {
+void TfrmBillBase::defineLineFields(LineList& list) {
     RecordSet& rs = *list.set;
     const LineListDecl& d = list.decl;
     rs.field(QStringLiteral("fID")).type(FieldType::Integer).label(QStringLiteral("单号"));
@@ -498,12 +498,18 @@ void TfrmBillBase::setBillCaption(const QString& windowCaption, const QString& b
     lblBillCaption->setText(billTitle);
 }
 
-void TfrmBillBase::addHeaderField(int row, int column, const QString& label, QWidget* editor, int columnSpan) {
+void TfrmBillBase::addHeaderForm(int form, QGridLayout* grid, Qt::Alignment labelAlignment) {
+    forms_.insert(form, {grid, labelAlignment});
+}
+
+void TfrmBillBase::addHeaderField(int row, int column, const QString& label, QWidget* editor, int columnSpan,
+                                  int form) {
+    const HeaderForm f = forms_.value(form, {header_, Qt::AlignRight});
     auto* l = new QLabel(label, pnlTop);
     l->setBuddy(editor);
-    header_->addWidget(l, row, column * 2, Qt::AlignRight);
-    header_->addWidget(editor, row, column * 2 + 1, 1, columnSpan * 2 - 1);
-    header_->setColumnStretch(column * 2 + 1, 1);
+    f.grid->addWidget(l, row, column * 2, f.labelAlignment);
+    f.grid->addWidget(editor, row, column * 2 + 1, 1, columnSpan * 2 - 1);
+    f.grid->setColumnStretch(column * 2 + 1, 1);
 }
 
 void TfrmBillBase::setLineColumns(const QList<ui::Column>& columns, int list) {

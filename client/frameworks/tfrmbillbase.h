@@ -227,7 +227,11 @@ protected:
     void setBillCaption(const QString& windowCaption, const QString& billTitle);
     // The grid where the bill puts its header controls, and a labelled editor in it.
     QGridLayout* headerLayout() const { return header_; }
-    void addHeaderField(int row, int column, const QString& label, QWidget* editor, int columnSpan = 1);
+    // A further grid of header editors (a tab page), number `form` for FieldDecl::in();
+    // form 0 is headerLayout().
+    void addHeaderForm(int form, QGridLayout* grid, Qt::Alignment labelAlignment = Qt::AlignRight);
+    void addHeaderField(int row, int column, const QString& label, QWidget* editor, int columnSpan = 1,
+                        int form = 0);
     // The header's fields, each declared once: QMaster's fields; their editors (on
     // pnlTop, linked) placed where they say (addHeaderField; one without a place is only
     // made and linked); and their required messages (require), in declaration order.
@@ -235,6 +239,10 @@ protected:
     void declare(const QList<FieldDecl>& fields);
     // The line grid's columns; the column "sCode" edits fResID through the product combo.
     void setLineColumns(const QList<ui::Column>& columns, int list = 0);
+    // The fields of line list `list`, each declared once: what they say of the record set's
+    // fields, and the grid's columns in declaration order (a column without a caption
+    // shows the field's label). Defined with the declarations (fielddecl.cpp).
+    void declareLines(const QList<FieldDecl>& fields, int list = 0);
     void showActions(const QStringList& names, bool visible);
     // The footer's sums under the grid: (field, format) pairs after the caption and count.
     void setFooterSums(const QList<QPair<QString, QString>>& sums, int list = 0);
@@ -267,7 +275,7 @@ private:
         ui::SumFooter* footer = nullptr;
         LineListDecl decl;
     };
-    void declareLines(LineList& list);
+    void defineLineFields(LineList& list);
     LineList makeList(data::RecordSet* set, const LineListDecl& decl, QWidget* parent);
     void eachList(const std::function<void(data::RecordSet&)>& f, bool writeOrder = false);
 
@@ -283,6 +291,11 @@ private:
     QPointer<TfrmImportBase> importWindow_;
     QList<LookupList*> lookups_;
     QGridLayout* header_ = nullptr;
+    struct HeaderForm {
+        QGridLayout* grid;
+        Qt::Alignment labelAlignment;
+    };
+    QHash<int, HeaderForm> forms_;
     QList<QPair<QLabel*, QLabel*>> signSubmit_, signCancel_;
     bool failed_ = false;
     bool started_ = false;

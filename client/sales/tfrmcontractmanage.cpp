@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
 
@@ -17,8 +16,6 @@
 #include "report/report.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
-#include "widgets/dateedit.h"
-#include "widgets/enterfocus.h"
 #include "widgets/fieldlinks.h"
 #include "widgets/lookupcombo.h"
 
@@ -61,130 +58,120 @@ TfrmContractManage::TfrmContractManage(QWidget* owner, const QString& actionName
     pnlBottom->hide();
 
     watchLookup(QCustomer);
-    auto customer = [this](const char* name, const char* column) {
-        return FieldDecl(QString::fromLatin1(name)).shows(QStringLiteral("fCustomerID"), &QCustomer,
-                                                          QString::fromLatin1(column));
-    };
-    // the pages below lay the editors out
-    declare({FieldDecl(QStringLiteral("fCustomerID"), QStringLiteral("客户")).type(FieldType::Integer)
-                 .required(QStringLiteral("请指定客户！")),
-             FieldDecl(QStringLiteral("fDate"), QStringLiteral("签订时间")),
-             FieldDecl(QStringLiteral("fDeliveryDate"), QStringLiteral("交货期限")).type(FieldType::Date)
-                 .format(QStringLiteral("yyyy-mm-dd")).required(QStringLiteral("请指定交货期限！")),
-             FieldDecl(QStringLiteral("fEarnest"), QStringLiteral("定金额(%)")).type(FieldType::Decimal)
-                 .format(QStringLiteral("0.00")),
-             FieldDecl(QStringLiteral("fOrderFlag")).dbMaintained(),
-             customer("sCustomerCode", "fCode"),
-             customer("sCustomerName", "fFullName"),
-             customer("faddress", "fAddress"),
-             customer("ftel", "fTel"),
-             customer("fFax", "fFax")});
-
-    auto line = [&](const QString& field) {
-        auto* e = new QLineEdit(pnlTop);
-        links->link(e, field);
-        return e;
-    };
-    auto memo = [&](const QString& field) {
-        auto* m = new QPlainTextEdit(pnlTop);
-        m->setFixedHeight(40);
-        m->setProperty(kKeepEnter, true);
-        links->link(m, field);
-        return m;
-    };
-    auto date = [&](const QString& field) {
-        auto* d = new ui::DateEdit(pnlTop);
-        links->link(d, field);
-        return d;
-    };
-    auto form = [](QWidget* page) {
+    // the pages: 主要内容 (form 1), 其它内容 (form 2), 型号配比
+    pages = new QTabWidget(pnlTop);
+    pages->setDocumentMode(true);
+    auto form = [this](int number, const QString& caption) {
+        auto* page = new QWidget;
         auto* g = new QGridLayout(page);
         g->setHorizontalSpacing(6);
         g->setVerticalSpacing(4);
-        return g;
+        addHeaderForm(number, g, Qt::AlignRight | Qt::AlignTop);
+        pages->addTab(page, caption);
+        return page;
     };
-    auto row = [](QGridLayout* g, int r, int c, const QString& label, QWidget* editor, int span = 1) {
-        g->addWidget(new QLabel(label), r, c * 2, Qt::AlignRight | Qt::AlignTop);
-        g->addWidget(editor, r, c * 2 + 1, 1, span * 2 - 1);
-        g->setColumnStretch(c * 2 + 1, 1);
-    };
+    QWidget* main = form(1, QStringLiteral("主要内容"));
+    form(2, QStringLiteral("其它内容"));
 
-    pages = new QTabWidget(pnlTop);
-    pages->setDocumentMode(true);
-    // 主要内容
-    auto* main = new QWidget;
-    QGridLayout* g = form(main);
     customerCombo = new ui::LookupCombo(main);
     ui::LookupSpec customers = QCustomer.spec();
     customers.columns = {{QStringLiteral("fCode"), QStringLiteral("编号"), 70},
                          {QStringLiteral("fFullName"), QStringLiteral("名称"), 160}};  // the full name serves
     customerCombo->setLookup(customers);
-    links->link(customerCombo, QStringLiteral("fCustomerID"));
     connect(customerCombo, &ui::LookupCombo::doubleClicked, this, &TfrmContractManage::pickCustomer);
+    auto* customerName = new QLineEdit(main);
     auto* customerBox = new QWidget(main);
     auto* customerRow = new QHBoxLayout(customerBox);
     customerRow->setContentsMargins(0, 0, 0, 0);
     customerRow->addWidget(customerCombo, 2);
-    customerRow->addWidget(line(QStringLiteral("sCustomerName")), 3);
-    row(g, 0, 0, QStringLiteral("客　　户："), customerBox);
-    row(g, 0, 1, QStringLiteral("签订地点："), line(QStringLiteral("fQYAdress")));
-    row(g, 1, 0, QStringLiteral("签订时间："), date(QStringLiteral("fDate")));
-    row(g, 1, 1, QStringLiteral("交货期限："), date(QStringLiteral("fDeliveryDate")));
-    row(g, 2, 0, QStringLiteral("定金额(%)："), line(QStringLiteral("fEarnest")));
-    row(g, 2, 1, QStringLiteral("交货期限,方式："), line(QStringLiteral("fDeliveryMethod")));
-    row(g, 3, 0, QStringLiteral("结算方式与期限："), line(QStringLiteral("fBalanceMethod")));
-    row(g, 3, 1, QStringLiteral("交(提)货地点，方式："), line(QStringLiteral("fDeliveryAdress")));
-    row(g, 4, 0, QStringLiteral("质量要求技术标准："), memo(QStringLiteral("fQuality")), 2);
-    pages->addTab(main, QStringLiteral("主要内容"));
-    // 其它内容
-    auto* other = new QWidget;
-    g = form(other);
-    row(g, 0, 0, QStringLiteral("运输方式及费用负担："), line(QStringLiteral("fTransportMethod")));
-    row(g, 0, 1, QStringLiteral("解决合同纠纷的方式："), line(QStringLiteral("fDissension")));
-    row(g, 1, 0, QStringLiteral("包装标准："), memo(QStringLiteral("fCasing")), 2);
-    row(g, 2, 0, QStringLiteral("验收标准,方法及提出\n异议期限："), memo(QStringLiteral("fCheck")), 2);
-    row(g, 3, 0, QStringLiteral("其他约定事项："), memo(QStringLiteral("fOther")), 2);
-    pages->addTab(other, QStringLiteral("其它内容"));
-    // 型号配比
+    customerRow->addWidget(customerName, 3);
+    addHeaderField(0, 0, QStringLiteral("客　　户："), customerBox, 1, 1);
+
+    auto customer = [this](const char* name, const char* column) {
+        return FieldDecl(QString::fromLatin1(name)).shows(QStringLiteral("fCustomerID"), &QCustomer,
+                                                          QString::fromLatin1(column));
+    };
+    auto line = [](const char* name, const char* label, int form, int row, int column) {
+        return FieldDecl(QString::fromLatin1(name)).line(QString::fromUtf8(label)).in(form).at(row, column);
+    };
+    auto memo = [](const char* name, const char* label, int form, int row) {
+        return FieldDecl(QString::fromLatin1(name)).memo(QString::fromUtf8(label), 40).keepEnter().in(form).at(row, 0, 2);
+    };
+    QList<FieldDecl> fields{
+        FieldDecl(QStringLiteral("fCustomerID"), QStringLiteral("客户")).type(FieldType::Integer)
+            .editor(QString(), customerCombo).required(QStringLiteral("请指定客户！")),
+        customer("sCustomerCode", "fCode"),
+        customer("sCustomerName", "fFullName").editor(QString(), customerName),
+        customer("faddress", "fAddress"),
+        customer("ftel", "fTel"),
+        customer("fFax", "fFax"),
+        line("fQYAdress", "签订地点：", 1, 0, 1),
+        FieldDecl(QStringLiteral("fDate"), QStringLiteral("签订时间")).date(QStringLiteral("签订时间：")).in(1).at(1, 0),
+        FieldDecl(QStringLiteral("fDeliveryDate"), QStringLiteral("交货期限")).type(FieldType::Date)
+            .format(QStringLiteral("yyyy-mm-dd")).date(QStringLiteral("交货期限：")).in(1).at(1, 1)
+            .required(QStringLiteral("请指定交货期限！")),
+        FieldDecl(QStringLiteral("fEarnest"), QStringLiteral("定金额(%)")).type(FieldType::Decimal)
+            .format(QStringLiteral("0.00")).line(QStringLiteral("定金额(%)：")).in(1).at(2, 0),
+        line("fDeliveryMethod", "交货期限,方式：", 1, 2, 1),
+        line("fBalanceMethod", "结算方式与期限：", 1, 3, 0),
+        line("fDeliveryAdress", "交(提)货地点，方式：", 1, 3, 1),
+        memo("fQuality", "质量要求技术标准：", 1, 4),
+        line("fTransportMethod", "运输方式及费用负担：", 2, 0, 0),
+        line("fDissension", "解决合同纠纷的方式：", 2, 0, 1),
+        memo("fCasing", "包装标准：", 2, 1),
+        memo("fCheck", "验收标准,方法及提出\n异议期限：", 2, 2),
+        memo("fOther", "其他约定事项：", 2, 3),
+        FieldDecl(QStringLiteral("fOrderFlag")).dbMaintained()};
+    // 型号配比: two groups of five models, laid out as a table below
+    const QString kinds[][2] = {{QStringLiteral("型号"), QStringLiteral("Type")},
+                                {QStringLiteral("规格"), QStringLiteral("Spec")},
+                                {QStringLiteral("比例"), QStringLiteral("Scale")}};
+    auto ratioField = [](const QString& group, int model, const QString& kind) {
+        return QStringLiteral("f%1%2%3").arg(group, QChar(u'A' + model), kind);
+    };
+    const QString groups[] = {QStringLiteral("S"), QStringLiteral("N")};
+    for (const QString& group : groups) {
+        fields << FieldDecl(group == QLatin1String("S") ? QStringLiteral("fSouthScale") : QStringLiteral("fNorthScale"))
+                      .line({});
+        for (const auto& kind : kinds)
+            for (int c = 0; c < 5; ++c) fields << FieldDecl(ratioField(group, c, kind[1])).line({});
+        fields << FieldDecl(group == QLatin1String("S") ? QStringLiteral("fSNotes") : QStringLiteral("fNNotes")).line({});
+    }
+    declare(fields);
+
     auto* ratios = new QWidget;
     auto* ratioRow = new QHBoxLayout(ratios);
-    for (const QString& group : {QStringLiteral("S"), QStringLiteral("N")}) {
-        auto* box = new QGroupBox(group == QLatin1String("S") ? QStringLiteral("A类") : QStringLiteral("B类"), ratios);
+    for (const QString& group : groups) {
+        const bool south = group == QLatin1String("S");
+        auto* box = new QGroupBox(south ? QStringLiteral("A类") : QStringLiteral("B类"), ratios);
         auto* bg = new QGridLayout(box);
         bg->setSpacing(3);
+        auto editor = [&](const QString& field) { return fieldEditor<QLineEdit>(this, field); };
         bg->addWidget(new QLabel(QStringLiteral("比例："), box), 0, 0);
-        bg->addWidget(line(group == QLatin1String("S") ? QStringLiteral("fSouthScale") : QStringLiteral("fNorthScale")),
-                      0, 1, 1, 5);
-        const QString kinds[][2] = {{QStringLiteral("型号"), QStringLiteral("Type")},
-                                    {QStringLiteral("规格"), QStringLiteral("Size")},
-                                    {QStringLiteral("比例"), QStringLiteral("Scale")}};
+        bg->addWidget(editor(south ? QStringLiteral("fSouthScale") : QStringLiteral("fNorthScale")), 0, 1, 1, 5);
         for (int c = 0; c < 5; ++c)
             bg->addWidget(new QLabel(QString(QChar(u'A' + c)), box), 1, c + 1, Qt::AlignCenter);
         for (int k = 0; k < 3; ++k) {
             bg->addWidget(new QLabel(kinds[k][0], box), k + 2, 0);
             for (int c = 0; c < 5; ++c) {
-                QLineEdit* e = line(QStringLiteral("f%1%2%3").arg(group, QChar(u'A' + c), kinds[k][1]));
-                e->setParent(box);
+                QLineEdit* e = editor(ratioField(group, c, kinds[k][1]));
                 e->setMinimumWidth(40);
                 bg->addWidget(e, k + 2, c + 1);
             }
         }
         bg->addWidget(new QLabel(QStringLiteral("备注："), box), 5, 0);
-        QLineEdit* notes = line(group == QLatin1String("S") ? QStringLiteral("fSNotes") : QStringLiteral("fNNotes"));
-        notes->setParent(box);
-        bg->addWidget(notes, 5, 1, 1, 5);
+        bg->addWidget(editor(south ? QStringLiteral("fSNotes") : QStringLiteral("fNNotes")), 5, 1, 1, 5);
         ratioRow->addWidget(box);
     }
     pages->addTab(ratios, QStringLiteral("型号配比"));
     headerLayout()->addWidget(pages, 0, 0);
 
-    setLineColumns({{QStringLiteral("sCode"), QStringLiteral("产品代码"), 90},
-                    {QStringLiteral("sName"), QStringLiteral("产品名称"), 150},
-                    {QStringLiteral("sUnitsName"), QStringLiteral("单位"), 50},
-                    {QStringLiteral("fQty"), QStringLiteral("数量"), 80},
-                    {QStringLiteral("fUnitPrice"), QStringLiteral("单价"), 80},
-                    {QStringLiteral("rSumPrice"), QStringLiteral("金额"), 100, true}});
-    QDetail.field(QStringLiteral("sName")).label(QStringLiteral("产品名称"));
+    declareLines({FieldDecl(QStringLiteral("sCode")).grid(90),
+                  FieldDecl(QStringLiteral("sName"), QStringLiteral("产品名称")).grid(150),
+                  FieldDecl(QStringLiteral("sUnitsName")).grid(50),
+                  FieldDecl(QStringLiteral("fQty")).grid(80),
+                  FieldDecl(QStringLiteral("fUnitPrice")).grid(80),
+                  FieldDecl(QStringLiteral("rSumPrice")).grid(100, {}, true)});
     setFooterSums({{QStringLiteral("rSumPrice"), QStringLiteral("0.00")}});
     resize(860, 640);
     SplitterCenter->setSizes({330, 260});

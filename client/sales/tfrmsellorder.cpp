@@ -115,30 +115,29 @@ TfrmSellOrder::TfrmSellOrder(QWidget* owner, const QString& actionName, int modu
     remarksEdit = fieldEditor<QPlainTextEdit>(this, QStringLiteral("fRemarks"));
 
     // lines
-    QDetail.field(QStringLiteral("fID")).label(QStringLiteral("销售单号"));
-    // returns have bills of their own: a quantity or price below zero here is a slip
-    QDetail.field(QStringLiteral("fQty")).positive();
-    QDetail.field(QStringLiteral("fUnitPrice")).minimum(0);
-    QDetail.field(QStringLiteral("fPQty")).type(FieldType::Decimal).label(QStringLiteral("匹数")).readOnly();
-    QDetail.field(QStringLiteral("fOutQty")).type(FieldType::Decimal).label(QStringLiteral("出货数量")).readOnly();
-    QDetail.field(QStringLiteral("fBackQty")).type(FieldType::Decimal).label(QStringLiteral("退货数量")).readOnly();
-    QList<ui::Column> cols{{QStringLiteral("sCode"), QStringLiteral("产品代码"), 90},
-                           {QStringLiteral("sName"), QStringLiteral("名称"), 130},
-                           {QStringLiteral("sColor"), QStringLiteral("颜色"), 60},
-                           {QStringLiteral("sSpec"), QStringLiteral("规格"), 70},
-                           {QStringLiteral("sUnitsName"), QStringLiteral("单位"), 45}};
-    const ui::Column outQty{QStringLiteral("fOutQty"), QStringLiteral("出货数量"), 80, true};
-    const ui::Column backQty{QStringLiteral("fBackQty"), QStringLiteral("退货数量"), 80, true};
-    if (variant == BillVariant::Finish) {
-        cols << ui::Column{QStringLiteral("fQty"), QStringLiteral("订货数量"), 80, true} << outQty << backQty;
-        dxDGSumFooter->hide();
-    } else {
-        cols << ui::Column{QStringLiteral("fQty"), QStringLiteral("数量"), 80}
-             << ui::Column{QStringLiteral("fUnitPrice"), QStringLiteral("单价"), 80}
-             << ui::Column{QStringLiteral("rSumPrice"), QStringLiteral("金额"), 100, true};
-        if (variant == BillVariant::Cancel || variant == BillVariant::Query) cols << outQty << backQty;
-    }
-    setLineColumns(cols);
+    const bool finish = variant == BillVariant::Finish;
+    auto quantity = [](const char* name, const char* label) {
+        return FieldDecl(QString::fromLatin1(name), QString::fromUtf8(label)).type(FieldType::Decimal).readOnly();
+    };
+    QList<FieldDecl> lines{FieldDecl(QStringLiteral("sCode")).grid(90),
+                           FieldDecl(QStringLiteral("sName")).grid(130),
+                           FieldDecl(QStringLiteral("sColor")).grid(60),
+                           FieldDecl(QStringLiteral("sSpec")).grid(70),
+                           FieldDecl(QStringLiteral("sUnitsName")).grid(45),
+                           FieldDecl(QStringLiteral("fID"), QStringLiteral("销售单号")),
+                           // returns have bills of their own: a quantity below zero here is a slip
+                           FieldDecl(QStringLiteral("fQty")).positive().grid(
+                               80, finish ? QStringLiteral("订货数量") : QString(), finish),
+                           quantity("fPQty", "匹数")};
+    if (!finish)
+        lines << FieldDecl(QStringLiteral("fUnitPrice")).minimum(0).grid(80)
+              << FieldDecl(QStringLiteral("rSumPrice")).grid(100, {}, true);
+    if (variant != BillVariant::Entry && variant != BillVariant::Review)
+        lines << quantity("fOutQty", "出货数量").grid(80, {}, true) << quantity("fBackQty", "退货数量").grid(80, {}, true);
+    else
+        lines << quantity("fOutQty", "出货数量") << quantity("fBackQty", "退货数量");
+    declareLines(lines);
+    if (finish) dxDGSumFooter->hide();
 
     if (variant == BillVariant::Entry) acImport->setVisible(true);
     if (variant == BillVariant::Finish) acCounteract->setVisible(false);  // no void button here

@@ -80,6 +80,11 @@ void TestContracts::contractRoad() {
     QVERIFY(w->pnlBottom->isHidden());
     QCOMPARE(w->pages->count(), 3);
 
+    // every editor of the pages writes a column of the contract
+    for (const QLineEdit* e : w->pages->findChildren<QLineEdit*>())
+        if (!e->objectName().isEmpty() && e->objectName() != QLatin1String("sCustomerName"))
+            QVERIFY2(w->QMaster.hasField(e->objectName()), qPrintable(e->objectName()));
+
     QVERIFY(w->acNewExecute());
     pickedCustomer_ = d.customer;
     w->pickCustomer();
