@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "client/masterdata/registration.h"
+#include "client/planning/registration.h"
 #include "client/production/registration.h"
 #include "client/sales/registration.h"
 #include "client/session/clientsettings.h"
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
     // The windows the page functions open, one call per client library, lowest first.
     registerMasterdataWindows();
     registerSalesWindows();
+    registerPlanningWindows();
     registerProductionWindows();
     registerShellWindows();
 
