@@ -37,6 +37,14 @@ TfrmProduceOrder* open(ProduceWindow kind) {
     return new TfrmProduceOrder(nullptr, QString::fromLatin1(actions[int(kind)]), 8, kind);
 }
 
+// The order's material list where the book keeps one: moving fMCFlag off '0' needs it.
+void decompose(Connection& c, int id) {
+    if (c.scalar("select to_regclass('tproducemateriel') is not null").toBool())
+        c.exec("insert into tProduceMateriel (fID, fProductID, fQty) select fID, fProductID, 1 from tProduceOrder "
+               "where fID = :id",
+               {{"id", id}});
+}
+
 struct Book {
     test::ClientSession cs;
     BillData d;
@@ -49,6 +57,7 @@ struct Book {
         c().exec("insert into tProduceOrder (fID, fNO, fSOID, fProductID, fQty, fMaker) "
                  "values (:id, (select outnumber from pGetOutNumber(14)), nullif(:so, 0), :p, 5, 'x')",
                  {{"id", id}, {"so", so}, {"p", product}});
+        decompose(c(), id);
         if (state >= 1) c().exec("update tProduceOrder set fSubmitFlag = 1, fSubmitUser = 'x' where fID = :id", {{"id", id}});
         if (state == 2) c().exec("update tProduceOrder set fCancelFlag = 1, fCancelUser = 'x' where fID = :id", {{"id", id}});
         if (state >= 3)
@@ -155,6 +164,7 @@ void TestProduceOrders::fromSellOrderToCompletion() {
     QVERIFY(begin->acBegin->isEnabled());
     QVERIFY(!begin->acEnd->isEnabled());
     // refused before anything is asked: no plan (even with materials), then no materials
+    decompose(c, id);
     c.exec("update tProduceOrder set fMCFlag = '1' where fID = :id", {{"id", id}});
     script.clear();
     QVERIFY(!begin->acBeginExecute());

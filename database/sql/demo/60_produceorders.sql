@@ -26,6 +26,11 @@ begin
   if state = '审核' then
     return;
   end if;
+  -- the material list the decomposition leaves, where the book keeps one
+  if to_regclass('tproducemateriel') is not null then
+    execute 'insert into tProduceMateriel (fID, fProductID, fQty) select fID, fProductID, fQty * 1.05 '
+            'from tProduceOrder where fID = $1' using id;
+  end if;
   update tProduceOrder set fMCFlag = '1', fPCFlag = '1' where fID = id;
   update tProduceOrder set fBeginFlag = 1, fBeginDate = fDate + 3 where fID = id;
   if state = '完成' then
