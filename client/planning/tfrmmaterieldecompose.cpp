@@ -585,6 +585,7 @@ void TfrmMaterielDecompose::acBatchInsertExecute() {
     if (!materials_.isEmpty() || materials_.isEditing()) {
         if (!msg::warningOkCancel(this, QStringLiteral("确定要重新生成物料表吗？这样将清除原先的数据！"))) return;
     }
+    const bool changes = !materials_.isEmpty() || !parts.empty();
     ui::WaitCursor wait;
     ui::guarded(this, [&] {
         materials_.cancel();
@@ -605,7 +606,7 @@ void TfrmMaterielDecompose::acBatchInsertExecute() {
         }
         materials_.first();
     });
-    setDirty(true);
+    if (changes) setDirty(true);
 }
 
 void TfrmMaterielDecompose::acAddLineExecute() {
