@@ -119,11 +119,15 @@ TfrmProduceOrder::TfrmProduceOrder(QWidget* owner, const QString& actionName, in
         "select a.fID,a.fCode,a.fName,a.fSpec,a.fcolor,a.fUnitsName,b.fQty from tProduct a,tSellorderSub b "
         "where a.fID=b.fresID and b.fID=:fSOID"));
     sellOrderCombo = new ListCombo(pnlTop);
-    sellOrderCombo->setLookup({&QSellOrders, QStringLiteral("fID"), QStringLiteral("fNO"),
-                               {{QStringLiteral("fNO"), QStringLiteral("销售订单编号"), 150}}, true});
+    ui::LookupSpec orders;
+    orders.list = &QSellOrders;
+    orders.displayField = QStringLiteral("fNO");
+    orders.columns = {{QStringLiteral("fNO"), QStringLiteral("销售订单编号"), 150}};
+    orders.allowClear = true;  // an order made without a sell order
+    sellOrderCombo->setLookup(orders);
     sellOrderCombo->beforePopup = [this] { ui::guarded(this, [this] { QSellOrders.requery(true); }); };
     productCombo = new ListCombo(pnlTop);
-    productCombo->setLookup({&QProducts, QStringLiteral("fID"), QStringLiteral("fCode"), productColumns()});
+    productCombo->setLookup(productSpec(&QProducts));
     productCombo->beforePopup = [this] { ui::guarded(this, [this] { syncProductList(); }); };
 
     auto product = [this](const char* name, const char* label, const char* column) {
@@ -248,8 +252,7 @@ void TfrmProduceOrder::syncProductList() {
     const bool hasRow = QMaster.isActive() && QMaster.currentIndex() >= 0;
     const QVariant so = hasRow ? QMaster.value(QStringLiteral("fSOID")) : QVariant();
     if (blank(so)) {
-        if (productCombo->lookup().list != &QProducts)
-            productCombo->setLookup({&QProducts, QStringLiteral("fID"), QStringLiteral("fCode"), productColumns()});
+        if (productCombo->lookup().list != &QProducts) productCombo->setLookup(productSpec(&QProducts));
     } else {
         if (blank(listedOrder_) || listedOrder_.toInt() != so.toInt()) {
             QSOProducts.close();
@@ -257,10 +260,22 @@ void TfrmProduceOrder::syncProductList() {
             QSOProducts.open();
             listedOrder_ = so.toInt();
         }
-        if (productCombo->lookup().list != &QSOProducts)
-            productCombo->setLookup({&QSOProducts, QStringLiteral("fID"), QStringLiteral("fCode"), productColumns()});
+        if (productCombo->lookup().list != &QSOProducts) productCombo->setLookup(productSpec(&QSOProducts));
     }
+    // the texts beside the combo come from the product list, which may not hold it yet
+    if (hasRow) QProducts.ensureKey(QMaster.value(QStringLiteral("fProductID")));
     productCombo->setKey(hasRow ? QMaster.value(QStringLiteral("fProductID")) : QVariant());
+}
+
+ui::LookupSpec TfrmProduceOrder::productSpec(data::RecordSet* list) {
+    // the product list's own way of reading (its search) when it is the list
+    ui::LookupSpec spec = list == &QProducts ? QProducts.spec() : ui::LookupSpec{};
+    spec.list = list;
+    spec.listKey = QStringLiteral("fID");
+    spec.displayField = QStringLiteral("fCode");
+    spec.columns = productColumns();
+    spec.allowClear = false;
+    return spec;
 }
 
 void TfrmProduceOrder::productChanged(RecordSet& rs) {

@@ -54,6 +54,7 @@ protected:
 
 private:
     void syncSellOrders();
+    ui::LookupSpec productSpec(data::RecordSet* list);
     void productChanged(data::RecordSet& rs);
 
     ProduceWindow kind_;

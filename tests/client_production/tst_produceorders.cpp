@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "client/frameworks/tfrmlookupbase.h"
 #include "client/production/tfrmproduceorder.h"
 #include "client/shell/windows.h"
 #include "tests/client_bills/billfixture.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void quantityFromTheOrderLine();
     void windows_data();
     void windows();
+    void findBySellOrderAndProduct();
     void stateActionsNeedTheirRights_data();
     void stateActionsNeedTheirRights();
 };
@@ -323,6 +325,29 @@ void TestProduceOrders::windows() {
     std::sort(rows.begin(), rows.end());
     QCOMPARE(rows, listed);
     delete w;
+}
+
+// The filter dialog's lists run, and its conditions narrow the window's find query.
+void TestProduceOrders::findBySellOrderAndProduct() {
+    Book b;
+    Connection& c = b.c();
+    const int so = test::makeOrder(c, b.d, test::OrderState::Confirmed);
+    const int hit = b.produce(b.d.product1, 0, so);
+    b.produce(b.d.product2, 0, so);
+    b.produce(b.d.product1, 0);
+    msg::Script script;
+    Window<TfrmProduceOrder> w(open(ProduceWindow::Order));
+    QCOMPARE(w->QMaster.recordCount(), 3);
+    client::TfrmLookupBase find(w.get(), TfrmProduceOrder::searchDecl());
+    QCOMPARE(find.windowTitle(), QStringLiteral("生产单查询"));
+    find.combo(find.indexOf(QStringLiteral("fSOID")))->setKey(so);
+    find.combo(find.indexOf(QStringLiteral("fProductID")))->setKey(b.d.product1);
+    const QString conditions = find.buildConditions();
+    QCOMPARE(conditions, QStringLiteral(" and fSOID=%1 and fProductID=%2").arg(so).arg(b.d.product1));
+    w->reopen(conditions);
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
+    QCOMPARE(w->QMaster.recordCount(), 1);
+    QCOMPARE(w->QMaster.value(QStringLiteral("fID")).toInt(), hit);
 }
 
 // ----------------------------------------------------------------------------------------
