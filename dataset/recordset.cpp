@@ -407,6 +407,42 @@ int RecordSet::appendRows(QSqlQuery& q, bool announce) {
     return read;
 }
 
+void RecordSet::mergeRows(QSqlQuery& q, const QString& keyField) {
+    const int k = checkedField(keyField);
+    const int n = qMin(dataColumns_, q.record().count());
+    const size_t from = rows_.size();
+    const int column = fields_[size_t(k)].column;
+    QHash<QString, Row*> heldRows;
+    for (size_t i = 0; i < from; ++i)
+        if (rows_[i]->status != Deleted) heldRows.insert(keyText(rows_[i]->values.value(column)), rows_[i].get());
+    bool changed = false;
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(columns_);
+        for (int i = 0; i < n; ++i) values.append(q.value(i));
+        while (values.size() < columns_) values.append(QVariant());
+        Row* held = heldRows.value(keyText(values.value(column)), nullptr);
+        if (!held) {
+            addRow(std::move(values));
+            continue;
+        }
+        if (held->values != values) {
+            held->values = values;
+            held->original = values;
+            calc(held);
+            changed = true;
+        }
+    }
+    if (changed) {
+        indexes_.clear();
+        if (!resolving_) {
+            beginReset();
+            endReset();
+        }
+    }
+    appendView(from, true);
+}
+
 void RecordSet::adoptRow(const RecordSet& from, int row) {
     if (!isActive() || row < 0 || row >= from.recordCount()) return;
     QVariantList values(columns_);
@@ -642,6 +678,24 @@ QVariant RecordSet::rowValue(const Row*, const QVariantList& values, int field) 
         return f.def.lookupSet->lookupIndexed(f.def.lookupKey, key, f.def.lookupResult);
     }
     return f.column >= 0 && f.column < values.size() ? values[f.column] : QVariant();
+}
+
+bool RecordSet::holdsKey(const QString& keyField, const QVariant& key) const {
+    const int k = fieldIndex(keyField);
+    if (k < 0 || !isActive() || key.isNull()) return false;
+    const QString name = keyField.toLower();
+    auto it = indexes_.find(name);
+    if (it == indexes_.end()) {
+        QHash<QString, Row*> index;
+        index.reserve(qsizetype(rows_.size()));
+        for (auto& row : rows_) {
+            if (row->status == Deleted) continue;
+            const QString t = keyText(rowValue(row.get(), row->values, k));
+            if (!index.contains(t)) index.insert(t, row.get());
+        }
+        it = indexes_.insert(name, index);
+    }
+    return it->contains(keyText(key));
 }
 
 QVariant RecordSet::lookupIndexed(const QString& keyField, const QVariant& key, const QString& resultField) {

@@ -239,6 +239,8 @@ public:
         Q_UNUSED(keyField);
         Q_UNUSED(keys);
     }
+    // Whether a row with `keyField` = `key` is held, reading nothing.
+    bool holdsKey(const QString& keyField, const QVariant& key) const;
     // Appends row `row` of `from` (a set over the same columns) to this one.
     void adoptRow(const RecordSet& from, int row);
     Bookmark bookmark() const;
@@ -329,6 +331,10 @@ protected:
     // Appends the rows of `q` (columns as the set was opened with); false: not announced
     // to views (while they paint). Returns how many rows came.
     int appendRows(QSqlQuery& q, bool announce = true);
+    // The rows of `q`: those whose `keyField` is held replace the held values, the rest are
+    // appended. Views are told unless the set is being read quietly.
+    void mergeRows(QSqlQuery& q, const QString& keyField);
+    bool readingQuietly() const { return resolving_; }  // inside a lookup that views may be painting
 
 private:
     // values the database returned: (data column, value)

@@ -25,6 +25,12 @@ LookupCombo::LookupCombo(QWidget* parent) : QComboBox(parent) {
 
 LookupCombo::LookupCombo(const LookupSpec& desc, QWidget* parent) : LookupCombo(parent) { setLookup(desc); }
 
+LookupCombo::~LookupCombo() {
+    // the rows found go before the combo's own parts
+    if (model_) disconnect(model_, nullptr, this, nullptr);
+    delete matches_;
+}
+
 void LookupCombo::setLookup(const LookupSpec& desc) {
     spec_ = desc;
     if (desc.list)
@@ -36,7 +42,11 @@ void LookupCombo::setLookup(const LookupSpec& desc) {
     for (const Column& c : cols) hasDisplay |= c.field.compare(desc.displayField, Qt::CaseInsensitive) == 0;
     if (!hasDisplay) cols.prepend(Column{desc.displayField});
 
-    model_ = new RecordSetModel(desc.list, this);
+    delete matches_;
+    matches_ = nullptr;
+    searched_.clear();
+    if (desc.search) matches_ = new data::RecordSet(nullptr, this);
+    model_ = new RecordSetModel(shown(), this);
     model_->setColumns(cols);
     model_->setReadOnly(true);
     displayColumn_ = model_->columnOf(desc.displayField);
@@ -70,25 +80,55 @@ void LookupCombo::setLookup(const LookupSpec& desc) {
 }
 
 QString LookupCombo::displayOf(int row) const {
-    if (row < 0 || !spec_.list) return {};
+    data::RecordSet* rows = shown();
+    if (row < 0 || !rows || !rows->isActive()) return {};
+    const int f = rows->fieldIndex(spec_.displayField);
+    return f < 0 ? QString() : rows->displayText(row, f);
+}
+
+QString LookupCombo::keyDisplay() const {
+    const int row = findKey(key_);
+    if (row >= 0 || !matches_ || !spec_.list || key_.isNull() || !key_.isValid()) return displayOf(row);
+    // a list read on demand reads the row it lacks
     const int f = spec_.list->fieldIndex(spec_.displayField);
-    return f < 0 ? QString() : spec_.list->displayText(row, f);
+    const QVariant v = spec_.list->keyLookup(spec_.listKey, key_, spec_.displayField);
+    return f < 0 || v.isNull() ? QString() : data::formatValue(v, spec_.list->fieldType(f), spec_.list->fieldDef(f).format);
+}
+
+void LookupCombo::search(const QString& text) {
+    if (!matches_ || !spec_.search || (matches_->isActive() && text == searched_)) return;
+    // what is being typed stays as it is while the drop-down's rows change
+    const QString typing = lineEdit()->text();
+    const int cursor = lineEdit()->cursorPosition();
+    const bool was = showing_;
+    showing_ = true;
+    try {
+        spec_.search(*matches_, text);
+        searched_ = text;
+    } catch (const DbError&) {
+        // nothing found this time; a lost connection is told by the next action
+    }
+    if (lineEdit()->text() != typing) lineEdit()->setText(typing);
+    lineEdit()->setCursorPosition(cursor);
+    showing_ = was;
 }
 
 int LookupCombo::findKey(const QVariant& key) const {
-    if (key.isNull() || !key.isValid() || !spec_.list) return -1;
-    const int f = spec_.list->fieldIndex(spec_.listKey);
+    data::RecordSet* rows = shown();
+    if (key.isNull() || !key.isValid() || !rows || !rows->isActive()) return -1;
+    const int f = rows->fieldIndex(spec_.listKey);
     if (f < 0) return -1;
-    for (int r = 0; r < spec_.list->recordCount(); ++r) {
-        const QVariant v = spec_.list->valueAt(r, f);
+    for (int r = 0; r < rows->recordCount(); ++r) {
+        const QVariant v = rows->valueAt(r, f);
         if (!v.isNull() && data::compareValues(v, key) == 0) return r;
     }
     return -1;
 }
 
 int LookupCombo::findText(const QString& text, bool prefix) const {
-    if (!spec_.list) return -1;
-    for (int r = 0; r < spec_.list->recordCount(); ++r) {
+    data::RecordSet* rows = shown();
+    if (!rows || !rows->isActive()) return -1;
+    for (int r = 0; r < rows->recordCount(); ++r) {
         const QString d = displayOf(r);
         if (prefix ? d.startsWith(text, Qt::CaseInsensitive) : d.compare(text, Qt::CaseInsensitive) == 0) return r;
     }
@@ -105,15 +145,19 @@ void LookupCombo::showKey() {
     showing_ = true;
     const int row = findKey(key_);
     setCurrentIndex(row);
-    lineEdit()->setText(displayOf(row));
+    lineEdit()->setText(keyDisplay());
     showing_ = false;
 }
 
 void LookupCombo::choose(int row) {
-    if (showing_ || readOnly_ || row < 0 || !spec_.list) return;
-    const int f = spec_.list->fieldIndex(spec_.listKey);
+    data::RecordSet* rows = shown();
+    if (showing_ || readOnly_ || row < 0 || !rows || !spec_.list) return;
+    const int f = rows->fieldIndex(spec_.listKey);
     if (f < 0) return;
-    key_ = spec_.list->valueAt(row, f);
+    key_ = rows->valueAt(row, f);
+    // the row found joins the list, so the key shows without reading it again
+    if (matches_ && spec_.list->isActive() && !spec_.list->holdsKey(spec_.listKey, key_))
+        spec_.list->adoptRow(*matches_, row);
     showKey();
     Q_EMIT keyChosen(key_);
 }
@@ -124,8 +168,8 @@ bool LookupCombo::commitText() {
         return true;
     }
     const QString text = lineEdit()->text().trimmed();
-    const int current = findKey(key_);
-    if (text == displayOf(current) && (current >= 0 || text.isEmpty())) return true;
+    const bool held = !key_.isNull() && key_.isValid() && (findKey(key_) >= 0 || matches_);
+    if (text == keyDisplay() && (held || text.isEmpty())) return true;
     if (text.isEmpty()) {
         if (!spec_.allowClear) {
             showKey();
@@ -136,6 +180,7 @@ bool LookupCombo::commitText() {
         Q_EMIT keyChosen(key_);
         return true;
     }
+    search(text);
     int row = findText(text, false);
     if (row < 0) row = findText(text, true);
     if (row < 0) {
@@ -148,6 +193,7 @@ bool LookupCombo::commitText() {
 
 void LookupCombo::typed(const QString& text) {
     if (readOnly_ || !view_ || showing_) return;
+    search(text);
     const int row = text.isEmpty() ? -1 : findText(text, true);
     if (!view_->isVisible()) {
         // the drop-down must not replace what is being typed
@@ -169,6 +215,7 @@ void LookupCombo::typed(const QString& text) {
 
 void LookupCombo::showPopup() {
     if (readOnly_ || !view_) return;
+    if (matches_ && !matches_->isActive()) search(lineEdit()->text() == keyDisplay() ? QString() : lineEdit()->text());
     QComboBox::showPopup();
     const int row = findKey(key_);
     if (row >= 0) view_->setCurrentIndex(model_->index(row, displayColumn_));

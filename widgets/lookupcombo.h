@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QVariant>
 
+#include <functional>
+
 #include "widgets/recordsetmodel.h"
 
 class QTableView;
@@ -16,6 +18,10 @@ struct LookupSpec {
     QString displayField;                     // shown in the edit and found by typing
     QList<Column> columns;                    // shown in the drop-down; none: the display field
     bool allowClear = false;                  // the key may be cleared (an emptied text, or Delete)
+    // A list read on demand (it holds only the rows asked for so far): fills `into` with
+    // the rows whose display field starts with the text, by a limited query on the server.
+    // The drop-down then shows those rows, and the one chosen joins the list.
+    std::function<void(data::RecordSet& into, const QString& text)> search;
 };
 
 // A combo that picks a key from a list record set: several columns in the drop-down,
@@ -28,6 +34,7 @@ class LookupCombo : public QComboBox {
 public:
     explicit LookupCombo(QWidget* parent = nullptr);
     explicit LookupCombo(const LookupSpec& desc, QWidget* parent = nullptr);
+    ~LookupCombo() override;
 
     void setLookup(const LookupSpec& desc);
     const LookupSpec& lookup() const { return spec_; }
@@ -61,8 +68,13 @@ private:
     int findKey(const QVariant& key) const;
     int findText(const QString& text, bool prefix) const;
     QString displayOf(int row) const;
+    QString keyDisplay() const;  // the text of the key
+    data::RecordSet* shown() const { return matches_ ? matches_ : spec_.list; }  // the drop-down's rows
+    void search(const QString& text);
 
     LookupSpec spec_;
+    data::RecordSet* matches_ = nullptr;  // a list read on demand: the rows found by the text
+    QString searched_;
     RecordSetModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     QVariant key_;

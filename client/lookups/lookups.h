@@ -34,6 +34,10 @@ struct LookupDecl {
     QString display;  // what a combo shows in its edit
     QList<ui::Column> columns;  // what its drop-down shows
     QStringList tables;         // whose changes make the list stale (tTableVersion rows)
+    // A list that grows without bound: a window may read it row by row as keys are asked
+    // for, and find rows by a limited query on the prefix of its display field (through an
+    // index), instead of reading it whole (LookupList::readOnDemand).
+    bool growing = false;
 
     QString sql() const { return select + QStringLiteral(" order by ") + orderBy; }
 };
@@ -61,6 +65,16 @@ public:
     // another window or by another client) then shows at once. Throws DbError.
     bool ensureKey(const QVariant& key);
 
+    // This window's copy holds only the rows asked for (a list that grows without bound);
+    // before it is opened.
+    void readOnDemand(bool on = true);
+    bool readsOnDemand() const override { return onDemand_; }
+    // Reads the rows of `keys` (by the list's key) it lacks, in one statement.
+    void resolveKeys(const QString& keyField, const QVariantList& keys) override;
+    // The rows whose display field starts with `text` (case-insensitive), at most `limit`,
+    // in the order of that field, into `into`. Throws DbError.
+    void search(data::RecordSet& into, const QString& text, int limit = 50) const;
+
     // refresh() for several lists with one reading of the counters.
     static void refreshAll(const QList<LookupList*>& lists);
     // Before `window` is used again (each time it becomes active), its lists are
@@ -72,8 +86,10 @@ private:
     static bool readVersions(Connection* connection, Versions* out);
     bool stale(const Versions& now) const;
     bool refreshWith(const Versions* now);
+    QString byKeys(const QVariantList& keys) const;
 
     Lookup name_;
+    bool onDemand_ = false;
     Versions versions_;       // of the list's tables when it was last read
     const Versions* given_ = nullptr;  // counters already read for the next reading
 };
