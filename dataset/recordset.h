@@ -164,6 +164,7 @@ public:
     // (keyset paging): a statement each, no cursor held open between them, and rows
     // others add or delete meanwhile are neither skipped nor read twice. 0 turns paging off.
     void setPaging(int pageSize, const QString& keyFields = QStringLiteral("fID"));
+    static constexpr int kPageRows = 200;  // a page that fills a grid a few times over
     int pageSize() const { return pageSize_; }
     bool canFetchMore() const { return isActive() && more_; }
     void fetchMore();  // the next page; throws DbError

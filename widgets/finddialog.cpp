@@ -72,12 +72,19 @@ int FindDialog::chosenRow() const {
 
 void FindDialog::find(const QString& text) {
     if (text.isEmpty() || model_->columnCount() == 0) return;
-    for (int r = 0; r < model_->rowCount(); ++r)
-        if (model_->index(r, 0).data().toString().startsWith(text, Qt::CaseInsensitive)) {
-            view_->setCurrentIndex(model_->index(r, 0));
-            view_->scrollTo(model_->index(r, 0));
-            return;
-        }
+    auto search = [&](int from) {
+        for (int r = from; r < model_->rowCount(); ++r)
+            if (model_->index(r, 0).data().toString().startsWith(text, Qt::CaseInsensitive)) {
+                view_->setCurrentIndex(model_->index(r, 0));
+                view_->scrollTo(model_->index(r, 0));
+                return true;
+            }
+        return false;
+    };
+    if (search(0) || !rs_ || !rs_->canFetchMore()) return;
+    // a paged set: the rows not read yet
+    const int from = model_->rowCount();
+    if (guarded(this, [&] { rs_->fetchAll(); })) search(from);
 }
 
 bool FindDialog::eventFilter(QObject* watched, QEvent* event) {

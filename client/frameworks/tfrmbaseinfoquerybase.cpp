@@ -86,6 +86,7 @@ void TfrmBaseInfoQueryBase::buildReport(report::Report& r, const report::DataSou
 
 report::Document TfrmBaseInfoQueryBase::renderReport() {
     beforePrint();
+    QQuery.fetchAll();  // a paged list prints every row
     report::RecordSetSource rows(QQuery);
     report::Report r;
     buildReport(r, rows);

@@ -30,6 +30,7 @@ TfrmBasePartner::TfrmBasePartner(QWidget* owner, const QString& actionName, int 
     FilterSQL = QStringLiteral("Select * from ") + texts.table;
     QBaseInfo.setSql(FilterSQL + QStringLiteral(" order by fCode"));
     QBaseInfo.setUpdateTable(texts.table);
+    QBaseInfo.setPaging(data::RecordSet::kPageRows, QStringLiteral("fCode;fID"));  // grows without bound
     setUniqueSql(QStringLiteral("select fID from %1 where upper(fcode) = upper(:Code)").arg(texts.table));
     ui::guarded(this, [this] { areas_.open(); });
     LookupList::refreshOnActivate(this, {&areas_});

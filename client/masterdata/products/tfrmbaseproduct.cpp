@@ -44,6 +44,7 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
     // --- the product
     QBaseInfo.setSql(kBase + QStringLiteral(" order by fCode"));
     QBaseInfo.setUpdateTable(QStringLiteral("tProduct"));
+    QBaseInfo.setPaging(data::RecordSet::kPageRows, QStringLiteral("fCode;fID"));  // grows without bound
     setUniqueSql(QStringLiteral("select fid from tProduct where upper(fcode) = upper(:Code)"));
     QTypeTree.setSql(QStringLiteral("Select fID,fParentID,fCode,fName from tProductType Order by fCode"));
     LookupList::refreshOnActivate(this, {&QTypes, &QUnits, &QProducts});
