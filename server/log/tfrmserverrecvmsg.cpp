@@ -49,16 +49,17 @@ TfrmServerRecvMsg::TfrmServerRecvMsg(ServerCore& core, QWidget* parent) : TfrmSe
         arrived_ += lines;
         if (arrived_.size() > ServerCore::kMaxReceivedLines)
             arrived_.remove(0, arrived_.size() - ServerCore::kMaxReceivedLines);
-        if (!drawTimer_.isActive()) drawTimer_.start();
+        // a message after a quiet spell is shown at once, the ones close behind it together
+        if (!drawTimer_.isActive()) showArrived();
     });
     refresh();
 }
 
 void TfrmServerRecvMsg::showArrived() {
-    drawTimer_.stop();
     if (arrived_.isEmpty()) return;
     edList->appendPlainText(arrived_.join(u'\n'));
     arrived_.clear();
+    drawTimer_.start();
 }
 
 void TfrmServerRecvMsg::refresh() {

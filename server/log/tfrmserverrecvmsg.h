@@ -27,7 +27,8 @@ public Q_SLOTS:
     void openList();
     void saveList();
 
-    // Shows what came in since the last redraw (also done by a short timer).
+    // Shows the lines that came in since the last drawing: at once after a quiet
+    // spell, else when the short timer runs out.
     void showArrived();
 
 private:

@@ -59,11 +59,11 @@ void ServerCore::setReceived(const QStringList& lines) {
     Q_EMIT receivedChanged();
 }
 
-void ServerCore::greet(const QString& ip, quint16 port, const QString& hostName) {
+void ServerCore::greet(const QString& ip, quint16 port, const QString& hostName, const QDateTime& now) {
     // one row per connection: greeting again without "Close" adds no ghost row
     if (dm_.state()->findPeer(ip, port) >= 0) return;
     try {
-        dm_.addClient(ip, hostName, port, QDateTime::currentDateTime());
+        dm_.addClient(ip, hostName, port, now);
     } catch (const DbError& e) {
         qWarning("tState not changed for %s:%u: %s", qPrintable(ip), port, e.what());
         return;
@@ -73,12 +73,14 @@ void ServerCore::greet(const QString& ip, quint16 port, const QString& hostName)
 
 void ServerCore::take(const QList<SessionServer::Incoming>& batch) {
     QStringList entries;
-    QDateTime now;  // read once per batch: a burst arrives within moments
+    QDateTime now;  // read once per batch: a batch is what came in within moments
     for (const SessionServer::Incoming& in : batch) {
-        if (in.kind == SessionServer::Incoming::Greeting)
-            greet(in.ip, in.port, in.text);
-        else
+        if (in.kind == SessionServer::Incoming::Greeting) {
+            if (!now.isValid()) now = QDateTime::currentDateTime();
+            greet(in.ip, in.port, in.text, now);
+        } else {
             handle(in.ip, in.port, in.text, entries, now);
+        }
     }
     if (entries.isEmpty()) return;
     if (headless_) {

@@ -50,7 +50,7 @@ Q_SIGNALS:
 
 private:
     void take(const QList<SessionServer::Incoming>& batch);
-    void greet(const QString& ip, quint16 port, const QString& hostName);
+    void greet(const QString& ip, quint16 port, const QString& hostName, const QDateTime& now);
     // The entries of a client message go to `entries`, added to the list after the batch.
     void handle(const QString& ip, quint16 port, const QString& message, QStringList& entries, QDateTime& now);
     void report(QWidget* window, const QString& text);

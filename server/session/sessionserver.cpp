@@ -127,6 +127,7 @@ private:
     void watch(Conn* c);  // the events to hear of, from its state
     void handle(Conn* c, const QString& message);
     void pass(SessionServer::Incoming::Kind kind, const Conn* c, const QString& text);
+    void publish();  // hands what this turn brought to the window thread
     void write(Conn* c, const QByteArray& bytes);
     void flushOut(Conn* c);
     void drop(Conn* c);
@@ -144,6 +145,7 @@ private:
     QHash<int, Conn*> byFd_;
     QHash<Peer, Conn*> byPeer_;
     QList<int> waiting_;  // connections with messages left in their inbox, in turn order
+    QList<SessionServer::Incoming> turnArrived_;  // what this turn brought
     bool heldBack_ = false;  // a client message waits for the window thread
 
     mutable QMutex mutex_;  // what both threads read
@@ -235,6 +237,7 @@ void SessionServer::Network::run() {
             }
         }
         if (!stopping_) serveWaiting();
+        publish();
     }
     for (Conn* c : std::as_const(byFd_)) {
         ::close(c->fd);
@@ -342,7 +345,7 @@ void SessionServer::Network::serveWaiting() {
 
 bool SessionServer::Network::mustWait(const Conn* c, const QString& message) {
     QMutexLocker lock(&mutex_);
-    if (arrived_.size() < kMaxWaiting) return false;
+    if (arrived_.size() + turnArrived_.size() < kMaxWaiting) return false;
     // a new client's greeting is answered however much waits
     if (!c->greeted && protocol::trimmed(message).startsWith(QLatin1String("Connect"))) return false;
     wantsWake_ = true;
@@ -403,12 +406,21 @@ void SessionServer::Network::handle(Conn* c, const QString& message) {
 }
 
 void SessionServer::Network::pass(SessionServer::Incoming::Kind kind, const Conn* c, const QString& text) {
+    turnArrived_.append(SessionServer::Incoming{kind, c->peer.first, c->peer.second, text});
+}
+
+void SessionServer::Network::publish() {
+    if (turnArrived_.isEmpty()) return;
     bool first = false;
     {
         QMutexLocker lock(&mutex_);
         first = arrived_.isEmpty();
-        arrived_.append(SessionServer::Incoming{kind, c->peer.first, c->peer.second, text});
+        if (first)
+            arrived_.swap(turnArrived_);
+        else
+            arrived_.append(std::move(turnArrived_));
     }
+    turnArrived_.clear();
     if (first) QMetaObject::invokeMethod(&owner_, &SessionServer::deliver, Qt::QueuedConnection);
 }
 

@@ -3,8 +3,15 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
+#include <thread>
 
 #include "protocol/gbk.h"
 #include "protocol/messages.h"
@@ -24,6 +31,32 @@ using tessor::test::RawClient;
 using tessor::test::TestDatabase;
 
 namespace {
+
+// A blocking socket to the server, used from threads of its own while this thread,
+// the server's window thread, is kept busy.
+int connectBlocking(quint16 port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
 
 ServerSettings settingsFor(const QString& database, quint16 port = 0) {
     ServerSettings s = test::serverSettings(database, port);
@@ -66,6 +99,7 @@ private Q_SLOTS:
     void clientMessagesAreCollected();
     void badInputNeverHurtsOthers();
     void floodsAreBounded();
+    void floodWhileWindowThreadIsBusy();
     void databaseOutageIsCaughtUp();
     void processStartAndFailure();
     void headlessProcess();
@@ -463,6 +497,55 @@ void TestServer::floodsAreBounded() {
         [&] { return list.edList->toPlainText().endsWith(last + "\n" + QString(25, u'-') + "\n "); }, 2000));
     QCOMPARE(list.edList->toPlainText().split(u'\n'), srv_->core.received());
     QVERIFY(waitRows(2));
+}
+
+// More messages than the network thread hands on while the window thread is busy: the
+// flood waits in the kernel, another client is still greeted, and once the window
+// thread takes them every message arrives in order, then the "Close" sent behind them,
+// although the peer ended its side of the connection right after sending.
+void TestServer::floodWhileWindowThreadIsBusy() {
+    const int messages = (ServerCore::kMaxReceivedLines - 1) / 4;  // four lines each: all kept
+    QByteArray burst = protocol::Framer::encode("ConnectLanFLOOD");
+    for (int i = 0; i < messages; ++i) burst += protocol::Framer::encode("MSG" + QString::number(i));
+    burst += protocol::Framer::encode("Close");
+    const quint16 port = srv_->port();
+    bool flooded = false;
+    std::thread flooder([&] {
+        const int fd = connectBlocking(port);
+        if (fd < 0) return;
+        flooded = writeAll(fd, burst);
+        // ends its side at once; its reply is read, or closing would reset the connection
+        ::shutdown(fd, SHUT_WR);
+        char buf[4096];
+        while (::recv(fd, buf, sizeof buf, 0) > 0) {
+        }
+        ::close(fd);
+    });
+    QThread::msleep(300);  // no event loop here meanwhile
+    QByteArray reply;
+    std::thread greeter([&] {
+        const int fd = connectBlocking(port);
+        if (fd < 0 || !writeAll(fd, protocol::Framer::encode("ConnectLanOTHER"))) return;
+        char buf[4096];
+        for (ssize_t n; !reply.contains('\0') && (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) reply.append(buf, n);
+        ::close(fd);
+    });
+    greeter.join();
+    flooder.join();
+    QVERIFY(flooded);
+    QVERIFY2(reply.startsWith("Connect_"), reply.constData());
+
+    QVERIFY(QTest::qWaitFor([&] { return srv_->core.received().size() == 1 + 4 * messages; }, 20000));
+    const QStringList r = srv_->core.received();
+    for (int i = 0; i < messages; ++i) {
+        QVERIFY2(r[1 + 4 * i].startsWith("时间："), qPrintable(QString::number(i)));
+        QCOMPARE(r[2 + 4 * i], QString::number(i));
+    }
+    // FLOOD's row went with its "Close"; OTHER's connection is gone too, without one
+    QVERIFY(waitRows(1));
+    QCOMPARE(srv_->cell(0, StateModel::User), QStringLiteral("OTHER"));
+    QCOMPARE(db_->connection().scalar("select count(*) from tLog where lUser = 'FLOOD' and lOuttime is not null").toInt(),
+             1);
 }
 
 void TestServer::processStartAndFailure() {
