@@ -1253,9 +1253,9 @@ void TestClientBills::stockSearchDialogs() {
     test::ClientSession cs;
     const BillData d = BillData::seed(cs.account());
     cs.db().run(QString::fromUtf8(kTestBillSql) +
-                QStringLiteral("create table tProduceOrder (fID integer primary key, fNO varchar(20));"
-                               "insert into tProduceOrder values (5, 'SC001');"
-                               "insert into tStorage (fCode, fName) values ('01', '成品仓'), ('02', '原料仓');"));
+                QStringLiteral("insert into tProduceOrder (fID, fNO, fProductID, fQty) values (5, 'SC001', %1, 1);"
+                               "insert into tStorage (fCode, fName) values ('01', '成品仓'), ('02', '原料仓');")
+                    .arg(d.product1));
     for (const Expect& e : expected) {
         const client::SearchDecl& decl = client::stockLookupDecl(e.which);
         QCOMPARE(decl.caption, QString::fromUtf8(e.caption));
