@@ -84,7 +84,7 @@ void generate(Connection& c) {
         }
     }
     for (const QString& t : tables) c.exec(QStringLiteral("alter table %1 enable trigger user").arg(t));
-    c.exec(QStringLiteral("analyze"));
+    c.exec(QStringLiteral("analyze ") + tables.join(QStringLiteral(", ")));
 }
 
 }  // namespace

@@ -73,6 +73,13 @@ TfrmBillBase::TfrmBillBase(QWidget* owner, const QString& actionName, int module
 
     QMaster.setUpdateTable(decl.masterTable);
     QMaster.setCachedUpdates(true);  // written by acSaveExecute() together with the lines
+    // bills pile up for years: every variant reads them a page at a time
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (plain.match(decl.orderBy).hasMatch())
+        QMaster.setPaging(RecordSet::kPageRows, decl.orderBy.compare(QLatin1String("fID"), Qt::CaseInsensitive) == 0
+                                                    ? decl.orderBy
+                                                    : decl.orderBy + QStringLiteral(";fID"));
+    QProducts.readOnDemand();  // the lines' products are read as the lines need them
     // each line list a cached batch following the header; none for a header-only bill
     std::vector<std::pair<RecordSet*, LineListDecl>> sets;
     if (!decl.lineTable.isEmpty()) {

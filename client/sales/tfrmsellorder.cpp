@@ -68,6 +68,7 @@ TfrmSellOrder::TfrmSellOrder(QWidget* owner, const QString& actionName, int modu
     setSearch(searchDecl());
 
     // header
+    QCustomer.readOnDemand();
     watchLookup(QCustomer);
     watchLookup(QSeller);
     customerCombo = new ui::LookupCombo(pnlTop);
