@@ -3,6 +3,8 @@
 #include "client/planning/tfrmbasefactorydate.h"
 #include "client/planning/tfrmmaterieldecompose.h"
 #include "client/planning/tfrmquerymaterieldec.h"
+#include "client/planning/tfrmquerymps.h"
+#include "client/planning/tfrmtreemps.h"
 #include "client/shell/windowregistry.h"
 
 namespace tessor::client {
@@ -14,6 +16,10 @@ void registerPlanningWindows() {
     registerWindowClass<TfrmMaterielDecompose>("TfrmMaterielDecompose");
     // quMRPQuery
     registerWindowClass<TfrmQueryMaterielDec>("TfrmQueryMaterielDec");
+    // mpsProduceNotify (production planning) and pcProducePlanning (business flow)
+    registerWindowClass<TfrmTreeMPS>("TfrmTreeMPS");
+    // quProducePlan and plProducePlan
+    registerWindowClass<TfrmQueryMps>("TfrmQueryMps");
 }
 
 }  // namespace tessor::client

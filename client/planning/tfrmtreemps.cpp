@@ -1,0 +1,632 @@
+#include "client/planning/tfrmtreemps.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "client/planning/tfrmtempleteadd.h"
+#include "client/session/tdmclient.h"
+#include "client/shell/globals.h"
+#include "database/proccall.h"
+#include "widgets/dateedit.h"
+#include "widgets/dataguard.h"
+#include "widgets/fieldlinks.h"
+#include "widgets/finddialog.h"
+#include "widgets/msgbox.h"
+#include "widgets/valuegrid.h"
+#include "widgets/waitcursor.h"
+
+namespace tessor::client {
+
+using data::RecordSet;
+
+namespace {
+
+Connection& account() { return TdmClient::instance()->account(); }
+
+const QString kOrders = QStringLiteral(
+    "select a.fID,a.fNO,b.fNO fSONO,a.fDate,a.fFinishDate, a.fProductID,a.fQty,c.fCode,c.fName,c.fSpec,c.fColor "
+    "from vProduceOrder a,tSellOrder b,tProduct c where a.fSoID=b.fID and a.fProductID=c.fID and a.fPCFlag='0'");
+
+const QString kHelp = QStringLiteral(
+    "1、用“打开”选择一张生产单，它的生产计划随即列在左边的树中，可以修改；如果该单还没有生产计划，须先“新增”一个MPS。\n"
+    "2、已审核的MPS显示“已审核”标记，弃审之前不能修改；已编制资源计划或已启动生产的MPS不能弃审。\n"
+    "3、每张生产单都须有一个已审核的MPS，才能编制它的资源计划（工序中的工作中心）。\n"
+    "4、计划结构为：MPS -> 工段 -> 工序 -> 流水\n"
+    "5、“↑”和“↓”按钮切换当前编制的计划面板。");
+
+QString dateText(const QVariant& v) { return v.toDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+int depthOf(const QTreeWidgetItem* item) {
+    int d = 0;
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+}  // namespace
+
+TfrmTreeMPS::TfrmTreeMPS(QWidget* owner, const QString& actionName, int moduleId)
+    : TfrmTreeBase(owner, actionName, moduleId) {
+    setWindowTitle(QStringLiteral("主生产计划"));
+    for (RecordSet* rs : {&orders_, &header_, &mps_, &parts_, &centers_, &templates_}) rs->setConnection(&account());
+    orders_.setSql(kOrders + QStringLiteral(" order by a.fNO"));
+    // the open order is read whatever its planning flag became since
+    header_.setSql(QStringLiteral(
+        "select a.fID,a.fNO,b.fNO fSONO,a.fDate,a.fFinishDate,a.fProductID,a.fQty,c.fCode,c.fName,c.fSpec,c.fColor "
+        "from vProduceOrder a left join tSellOrder b on a.fSoID=b.fID join tProduct c on a.fProductID=c.fID "
+        "where a.fID=:id"));
+    mps_.setSql(QStringLiteral("select * from tMPS where fOrderID=:fOrderID"));
+    mps_.setParam(QStringLiteral("fOrderID"), 0);
+    mps_.setUpdateTable(QStringLiteral("tMPS"));
+    mps_.field(QStringLiteral("fID")).dbMaintained();
+    mps_.field(QStringLiteral("fDate")).format(QStringLiteral("yyyy-mm-dd"));
+    mps_.beforePost = [this](RecordSet& rs) {
+        if (rs.text(QStringLiteral("fName")).trimmed().isEmpty()) {
+            msg::error(this, QStringLiteral("生产计划的名称不能为空。"));
+            throw data::Abort{};
+        }
+    };
+    connect(&mps_, &RecordSet::stateChanged, this, [this] { updateActions(); });
+    parts_.setSql(QStringLiteral("select b.fID, p.fCode, p.fName, p.fColor, b.fQty from pBOMPartList(:p, true) b "
+                                 "join tProduct p on p.fID = b.fID"));
+    parts_.setParam(QStringLiteral("p"), 0);
+    centers_.setSql(QStringLiteral("select fID, fName, fCap, fTime, fUnit from tWorkCenter order by fName"));
+    templates_.setSql(QStringLiteral("select fID, fName, fNotes from tDefMPS order by fID"));
+
+    makeActions();
+
+    // the open order
+    auto* head = new QWidget(this);
+    auto* values = new ui::ValueGrid(head, 4);
+    for (const char* caption : {"生产单号：", "销售单号：", "生产完工日期：", "产品代码：", "产品名称：", "规　　格：",
+                                "颜　　色：", "生产数量："})
+        headerValues_ << values->addValue(QString::fromUtf8(caption), true);
+    confirmed_ = new QLabel(QStringLiteral("已审核"), this);
+    confirmed_->setStyleSheet(QStringLiteral("color: green; font-weight: bold; font-size: 22pt;"));
+    confirmed_->setVisible(false);
+
+    tree_ = new QTreeWidget(this);
+    tree_->setHeaderHidden(true);
+    tree_->setMinimumWidth(200);
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { treeMoved(); });
+
+    pages_ = new QStackedWidget(this);
+    ui::guarded(this, [this] {
+        parts_.open();
+        centers_.open();
+        templates_.open();
+        mps_.open();
+    });
+    pages_->addWidget(makeMpsPanel());
+    makeLevels();
+    pages_->setCurrentIndex(1);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(tree_);
+    split->addWidget(pages_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({240, 760});
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(head, 1);
+    top->addWidget(confirmed_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 4);
+    layout->setMenuBar(core_->toolBar());
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
+    resize(1040, 680);
+
+    core_->setCloseQuestion(
+        [this] { return anyEditing() || mps_.isEditing(); },
+        [this] {
+            for (LevelPanel* l : levels_)
+                if (l->isEditing() && !l->save()) return;
+            if (mps_.isEditing()) acSaveExecute();
+        },
+        [this] {
+            ui::guarded(this, [this] {
+                for (LevelPanel* l : levels_) l->discard();
+                mps_.cancel();
+            });
+        });
+    core_->loadRights();
+    for (LevelPanel* l : levels_) l->reload(true);
+    updateActions();
+}
+
+void TfrmTreeMPS::makeActions() {
+    core_ = new RecordCore(this);
+    core_->bindRight(Right::Insert, &canInsert_);
+    core_->bindRight(Right::Edit, &canEdit_);
+    core_->bindRight(Right::Delete, &canDelete_);
+    core_->bindRight(Right::Confirm, &canConfirm_);
+    core_->buildActions({{QStringLiteral("acOpen"), QStringLiteral("打开"), {}, {}, QStyle::SP_DirOpenIcon},
+                         {QStringLiteral("acImport"), QStringLiteral("引入"), {}, {}, QStyle::SP_ArrowDown, true,
+                          Right::None, true},
+                         {QStringLiteral("acOutput"), QStringLiteral("导出"), {}, {}, QStyle::SP_ArrowUp},
+                         {QStringLiteral("acNew"), QStringLiteral("新增"), {}, {}, QStyle::SP_FileIcon, true,
+                          Right::None, true},
+                         {QStringLiteral("acEdit"), QStringLiteral("编辑"), {}, {}, QStyle::SP_FileDialogDetailedView},
+                         {QStringLiteral("acDel"), QStringLiteral("删除"), {}, {}, QStyle::SP_TrashIcon},
+                         {QStringLiteral("acSave"), QStringLiteral("保存"), {}, {}, QStyle::SP_DialogSaveButton},
+                         {QStringLiteral("acCancel"), QStringLiteral("取消"), {}, {}, QStyle::SP_DialogCancelButton},
+                         {QStringLiteral("acConfirm"), QStringLiteral("审核"), {}, {}, QStyle::SP_DialogApplyButton,
+                          true, Right::None, true},
+                         {QStringLiteral("acClose"), QStringLiteral("关闭"), {}, {}, QStyle::SP_DialogCloseButton,
+                          true, Right::None, true}});
+    core_->onTriggered(QStringLiteral("acOpen"), [this] { acOpenExecute(); });
+    core_->onTriggered(QStringLiteral("acImport"), [this] { acImportExecute(); });
+    core_->onTriggered(QStringLiteral("acOutput"), [this] { acOutputExecute(); });
+    core_->onTriggered(QStringLiteral("acNew"), [this] { acNewExecute(); });
+    core_->onTriggered(QStringLiteral("acEdit"), [this] { acEditExecute(); });
+    core_->onTriggered(QStringLiteral("acDel"), [this] { acDelExecute(); });
+    core_->onTriggered(QStringLiteral("acSave"), [this] { acSaveExecute(); });
+    core_->onTriggered(QStringLiteral("acCancel"), [this] { acCancelExecute(); });
+    core_->onTriggered(QStringLiteral("acConfirm"), [this] { acConfirmExecute(); });
+    core_->onTriggered(QStringLiteral("acClose"), [this] { close(); });
+}
+
+QWidget* TfrmTreeMPS::makeMpsPanel() {
+    auto* panel = new QWidget(this);
+    auto* title = new QLabel(QStringLiteral("生产计划(MPS)"), panel);
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    title->setFont(f);
+    mpsLinks_ = new ui::FieldLinks(&mps_, this);
+    auto* name = new QLineEdit(panel);
+    name->setObjectName(QStringLiteral("fName"));
+    name->setMaxLength(50);
+    auto* date = new ui::DateEdit(panel);
+    auto* notes = new QLineEdit(panel);
+    notes->setMaxLength(200);
+    mpsLinks_->link(name, QStringLiteral("fName"));
+    mpsLinks_->link(date, QStringLiteral("fDate"));
+    mpsLinks_->link(notes, QStringLiteral("fNotes"));
+    auto* help = new QPlainTextEdit(kHelp, panel);
+    help->setReadOnly(true);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("名  称："), name);
+    form->addRow(QStringLiteral("日  期："), date);
+    form->addRow(QStringLiteral("备  注："), notes);
+    form->addRow(QStringLiteral("操作说明："), help);
+    auto* layout = new QVBoxLayout(panel);
+    layout->addWidget(title);
+    layout->addLayout(form, 1);
+    return panel;
+}
+
+void TfrmTreeMPS::makeLevels() {
+    const QString ymd = QStringLiteral("yyyy-mm-dd");
+    auto* sections = new LevelPanel(
+        {QStringLiteral("工段计划编制"), QStringLiteral("tSection"), QStringLiteral("fMPSID"),
+         QStringLiteral("Select * from tSection where fMpsID=:fID Order by fSeqNo"), QStringLiteral("tDefSection"), {}, {},
+         {{QStringLiteral("MPS名称："), QStringLiteral("fName")}, {QStringLiteral("日　　期："), QStringLiteral("fDate")},
+          {QStringLiteral("备　　注："), QStringLiteral("fNotes")}},
+         {}, QStringLiteral("进入工序计划")},
+        &mps_, this);
+    sections->declare({
+        FieldDecl(QStringLiteral("fDefID")).lookup(QStringLiteral("定　　义："), sections->definitionSpec()),
+        FieldDecl(QStringLiteral("fName"), QStringLiteral("工段名称")).line(QStringLiteral("工段名称：")).grid(120),
+        FieldDecl(QStringLiteral("fSeqNo"), QStringLiteral("顺序号")).line(QStringLiteral("顺 序 号：")).grid(60),
+        FieldDecl(QStringLiteral("fRoleID")).lookup(QStringLiteral("角　　色："), sections->departments()->spec()),
+        FieldDecl(QStringLiteral("sRole"), QStringLiteral("角色"))
+            .shows(QStringLiteral("fRoleID"), sections->departments(), QStringLiteral("fName")).grid(110),
+        FieldDecl(QStringLiteral("fBeginDate"), QStringLiteral("开始日期")).format(ymd).date(QStringLiteral("开始日期：")).grid(90),
+        FieldDecl(QStringLiteral("fEndDate"), QStringLiteral("完工日期")).format(ymd).date(QStringLiteral("完工日期：")).grid(90),
+        FieldDecl(QStringLiteral("fNotes")).size(50).line(QStringLiteral("备　　注：")),
+    });
+
+    auto* processes = new LevelPanel(
+        {QStringLiteral("工序计划编制"), QStringLiteral("tProcess"), QStringLiteral("fSecID"),
+         QStringLiteral("Select * from tProcess where fSecID=:fID Order by fSeqNo"), QStringLiteral("tDefProcess"),
+         QStringLiteral("fSecID"), {QStringLiteral("fWCID")},
+         {{QStringLiteral("工段名称："), QStringLiteral("fName")}, {QStringLiteral("开始日期："), QStringLiteral("fBeginDate")},
+          {QStringLiteral("完工日期："), QStringLiteral("fEndDate")}},
+         QStringLiteral("进入工段计划"), QStringLiteral("进入流水计划")},
+        &sections->rows(), this);
+    ui::LookupSpec centers{&centers_, QStringLiteral("fID"), QStringLiteral("fName"),
+                           {{QStringLiteral("fName"), QStringLiteral("工作中心"), 140}}};
+    ui::LookupSpec parts{&parts_, QStringLiteral("fID"), QStringLiteral("fCode"),
+                         {{QStringLiteral("fCode"), QStringLiteral("编码"), 90},
+                          {QStringLiteral("fName"), QStringLiteral("产品名称"), 130},
+                          {QStringLiteral("fColor"), QStringLiteral("色别"), 60},
+                          {QStringLiteral("fQty"), QStringLiteral("总用量"), 70}}};
+    processes->declare({
+        FieldDecl(QStringLiteral("fDefID")).lookup(QStringLiteral("定　　义："), processes->definitionSpec()),
+        FieldDecl(QStringLiteral("fName"), QStringLiteral("工序名称")).line(QStringLiteral("工序名称：")).grid(110),
+        FieldDecl(QStringLiteral("fSeqNo"), QStringLiteral("顺序号")).line(QStringLiteral("顺 序 号：")).grid(55),
+        FieldDecl(QStringLiteral("fRoleID")).lookup(QStringLiteral("角　　色："), processes->departments()->spec()),
+        FieldDecl(QStringLiteral("fWCID")).lookup(QStringLiteral("工作中心："), centers),
+        FieldDecl(QStringLiteral("fProdID"))
+            .lookup(QStringLiteral("产品代码："), parts)
+            .onChange([this](RecordSet& rs) {
+                // the part's total per unit, for the whole order
+                const QVariant id = rs.value(QStringLiteral("fProdID"));
+                if (!id.isNull() && parts_.locate(QStringLiteral("fID"), {id}))
+                    rs.setValue(QStringLiteral("fQty"),
+                                std::round(parts_.number(QStringLiteral("fQty")) * orderQty_ * 100) / 100);
+            }),
+        FieldDecl(QStringLiteral("sProdCode"), QStringLiteral("产品代码"))
+            .shows(QStringLiteral("fProdID"), &parts_, QStringLiteral("fCode")).grid(90),
+        FieldDecl(QStringLiteral("sProdName"), QStringLiteral("产品名称"))
+            .shows(QStringLiteral("fProdID"), &parts_, QStringLiteral("fName")).line(QStringLiteral("产品名称：")).grid(120),
+        FieldDecl(QStringLiteral("fQty"), QStringLiteral("生产数量")).format(QStringLiteral("0.00"))
+            .line(QStringLiteral("生产数量：")).grid(70),
+        FieldDecl(QStringLiteral("fUnit")).size(10).lookup(QStringLiteral("单　　位："), Lookup::Units),
+        FieldDecl(QStringLiteral("sRole"), QStringLiteral("角色"))
+            .shows(QStringLiteral("fRoleID"), processes->departments(), QStringLiteral("fName")).grid(100),
+        FieldDecl(QStringLiteral("sWC"), QStringLiteral("工作中心"))
+            .shows(QStringLiteral("fWCID"), &centers_, QStringLiteral("fName")).grid(90),
+        FieldDecl(QStringLiteral("fBeginDate"), QStringLiteral("开始日期")).format(ymd).date(QStringLiteral("开始日期：")).grid(85),
+        FieldDecl(QStringLiteral("fEndDate"), QStringLiteral("完工日期")).format(ymd).date(QStringLiteral("完工日期：")).grid(85),
+        FieldDecl(QStringLiteral("fNotes")).size(200).line(QStringLiteral("备　　注：")),
+    });
+    clear_ = new QPushButton(QStringLiteral("清除"), processes);
+    connect(clear_, &QPushButton::clicked, this, [this] { clearWorkCenter(); });
+    processes->addBeside(QStringLiteral("fWCID"), clear_);
+    auto* capacity = new QPushButton(QStringLiteral("能力分析[&C]"), processes);
+    capacity->setObjectName(QStringLiteral("btnCapacity"));
+    connect(capacity, &QPushButton::clicked, this, [this] { capacityAnalysis(); });
+    processes->addBelow(capacity);
+    processes->defaults = [](RecordSet& row, RecordSet& section) {
+        row.setValue(QStringLiteral("fBeginDate"), section.value(QStringLiteral("fBeginDate")));
+        row.setValue(QStringLiteral("fEndDate"), section.value(QStringLiteral("fEndDate")));
+    };
+    processes->afterWrite = [this] { widenSection(); };
+    processes->afterCommit = [sections] { sections->rows().commitUpdates(); };
+    processes->afterFailure = [sections] { sections->rows().cancelUpdates(); };
+
+    auto* cells = new LevelPanel(
+        {QStringLiteral("流水计划编制"), QStringLiteral("tCell"), QStringLiteral("fProID"),
+         QStringLiteral("Select * from tCell where fProID=:fID Order by fSeqNo"), QStringLiteral("tDefCell"),
+         QStringLiteral("fProID"), {QStringLiteral("fCost")},
+         {{QStringLiteral("工序名称："), QStringLiteral("fName")}, {QStringLiteral("产品代码："), QStringLiteral("sProdCode")},
+          {QStringLiteral("产品名称："), QStringLiteral("sProdName")}, {QStringLiteral("生产数量："), QStringLiteral("fQty")},
+          {QStringLiteral("开始日期："), QStringLiteral("fBeginDate")}, {QStringLiteral("完工日期："), QStringLiteral("fEndDate")}},
+         QStringLiteral("进入工序计划"), {}, true, QStringLiteral("该流水的起止日期必须在它所属的工序的起止日期内！")},
+        &processes->rows(), this);
+    cells->declare({
+        FieldDecl(QStringLiteral("fDefID")).lookup(QStringLiteral("定　　义："), cells->definitionSpec()),
+        FieldDecl(QStringLiteral("fName"), QStringLiteral("流水名称")).line(QStringLiteral("流水名称：")).grid(130),
+        FieldDecl(QStringLiteral("fSeqNo"), QStringLiteral("顺序号")).line(QStringLiteral("顺 序 号：")).grid(60),
+        FieldDecl(QStringLiteral("fRoleID")).lookup(QStringLiteral("角　　色："), cells->departments()->spec()),
+        FieldDecl(QStringLiteral("fCost"), QStringLiteral("生产成本")).format(QStringLiteral("0.00"))
+            .line(QStringLiteral("生产成本：")).grid(80),
+        FieldDecl(QStringLiteral("fBeginDate")).format(ymd).date(QStringLiteral("开始日期：")),
+        FieldDecl(QStringLiteral("fEndDate")).format(ymd).date(QStringLiteral("完工日期：")),
+        FieldDecl(QStringLiteral("fNotes"), QStringLiteral("备注")).size(200).line(QStringLiteral("备　　注：")).grid(160),
+    });
+    cells->defaults = processes->defaults;
+
+    levels_[0] = sections;
+    levels_[1] = processes;
+    levels_[2] = cells;
+    for (LevelPanel* l : levels_) {
+        pages_->addWidget(l);
+        connect(l, &LevelPanel::editingChanged, this, [this] { updateActions(); });
+        connect(l, &LevelPanel::saved, this, [this] { buildTree(false); });
+        connect(l, &LevelPanel::arrow, this, [this](int step) { showPage(pages_->currentIndex() + step); });
+    }
+}
+
+// ----------------------------------------------------------------------------------------
+// the order and its tree
+
+void TfrmTreeMPS::acOpenExecute() {
+    if (!ui::guarded(this, [this] { orders_.isActive() ? orders_.requery() : orders_.open(); })) return;
+    ui::FindDialog find(&orders_, {{QStringLiteral("fNO"), QStringLiteral("生产单号"), 110},
+                                   {QStringLiteral("fDate"), QStringLiteral("制单日期"), 90},
+                                   {QStringLiteral("fSONO"), QStringLiteral("销售单号"), 110},
+                                   {QStringLiteral("fCode"), QStringLiteral("产品代码"), 100},
+                                   {QStringLiteral("fName"), QStringLiteral("产品名称"), 140}},
+                        this);
+    find.setWindowTitle(QStringLiteral("查找"));
+    if (find.exec() != QDialog::Accepted || orders_.isEmpty()) {
+        if (orderId_ > 0) orders_.locate(QStringLiteral("fID"), {orderId_});
+        return;
+    }
+    openOrder(orders_.value(QStringLiteral("fID")).toInt());
+}
+
+bool TfrmTreeMPS::openOrder(int orderId) {
+    if (anyEditing() || mps_.isEditing()) return false;
+    const bool ok = ui::guarded(this, [&] {
+        ui::WaitCursor wait;
+        header_.setParam(QStringLiteral("id"), orderId);
+        header_.isActive() ? header_.requery() : header_.open();
+        if (header_.isEmpty()) throw data::DataError(QStringLiteral("该生产单不存在！"));
+        orderId_ = orderId;
+        orderQty_ = header_.number(QStringLiteral("fQty"));
+        parts_.setParam(QStringLiteral("p"), header_.value(QStringLiteral("fProductID")));
+        parts_.requery();
+        mps_.setParam(QStringLiteral("fOrderID"), orderId);
+        mps_.requery();
+        buildTree(true);
+    });
+    QStringList texts(headerValues_.size());
+    if (orderId_ > 0 && header_.isActive() && !header_.isEmpty()) {
+        int i = 0;
+        for (const char* f : {"fNO", "fSONO"}) texts[i++] = header_.text(QString::fromLatin1(f));
+        texts[i++] = dateText(header_.value(QStringLiteral("fFinishDate")));
+        for (const char* f : {"fCode", "fName", "fSpec", "fColor"}) texts[i++] = header_.text(QString::fromLatin1(f));
+        texts[i] = QString::number(orderQty_, 'f', 2);
+    }
+    for (int i = 0; i < headerValues_.size(); ++i) headerValues_[i]->setText(texts[i]);
+    updateActions();
+    return ok;
+}
+
+void TfrmTreeMPS::buildTree(bool selectFirst) {
+    ResultTable rows;
+    if (!ui::guarded(this, [&] {
+            QSqlQuery q = account().exec(
+                QStringLiteral("Select fMpsID AID,fMpsName AName, fSecID BID,fSecName BName, fProID CID,fProName CName, "
+                               "fCellID DID,fCellName DName from vProducePlan where fOrderID=:OrderID "
+                               "Order by fSecSeqNo,fProSeqNo,fCellSeqNo"),
+                {{QStringLiteral("OrderID"), orderId_}});
+            rows = ResultTable::read(q);
+        }))
+        return;
+    building_ = true;
+    tree_->clear();
+    for (int r = 0; r < rows.rowCount(); ++r) addRowPathToTree(4, false, rows, r, tree_);
+    tree_->expandAll();
+    building_ = false;
+    if (selectFirst && tree_->topLevelItemCount() > 0) tree_->setCurrentItem(tree_->topLevelItem(0));
+}
+
+void TfrmTreeMPS::treeMoved() {
+    QTreeWidgetItem* item = tree_->currentItem();
+    if (building_ || !item) return;
+    const int depth = depthOf(item);
+    QList<QVariant> ids;
+    for (const QTreeWidgetItem* p = item; p && p->parent(); p = p->parent()) ids.prepend(p->data(0, Qt::UserRole));
+    ui::guarded(this, [&] {
+        for (int i = 0; i < ids.size(); ++i) levels_[i]->rows().locate(QStringLiteral("fID"), {ids[i]});
+    });
+    showPage(depth == 0 ? 1 : depth);
+}
+
+void TfrmTreeMPS::showPage(int page) {
+    if (page < 0 || page >= pages_->count()) return;
+    pages_->setCurrentIndex(page);
+}
+
+int TfrmTreeMPS::currentPage() const { return pages_->currentIndex(); }
+
+void TfrmTreeMPS::reloadPlan() {
+    mps_.requery();
+    buildTree(true);
+}
+
+// ----------------------------------------------------------------------------------------
+// the MPS header
+
+void TfrmTreeMPS::acNewExecute() {
+    if (orderId_ <= 0 || mps_.isEditing()) return;
+    ui::guarded(this, [this] {
+        mps_.requery();
+        if (!mps_.isEmpty()) throw data::DataError(QStringLiteral("该单已建MPS,不能再新建"));
+        showPage(0);
+        mps_.append();
+        mps_.setValue(QStringLiteral("fOrderID"), orderId_);
+        mps_.setValue(QStringLiteral("fDate"), QDate::currentDate());
+        mps_.setValue(QStringLiteral("fState"), QStringLiteral("0"));
+        findChild<QLineEdit*>(QStringLiteral("fName"))->setFocus();
+    });
+}
+
+void TfrmTreeMPS::acEditExecute() {
+    if (mps_.isEmpty() || mps_.isEditing()) return;
+    showPage(0);
+    if (ui::guarded(this, [this] { mps_.edit(); })) findChild<QLineEdit*>(QStringLiteral("fName"))->setFocus();
+}
+
+bool TfrmTreeMPS::acSaveExecute() {
+    if (!mps_.isEditing() || !mpsLinks_->commit()) return false;
+    if (!ui::guarded(this, [this] { mps_.post(); }, QStringLiteral("存盘失败！"))) return false;
+    levels_[0]->reload(true);
+    buildTree(true);
+    showPage(1);
+    updateActions();
+    return true;
+}
+
+void TfrmTreeMPS::acCancelExecute() {
+    ui::guarded(this, [this] { mps_.cancel(); });
+    mpsLinks_->refresh();
+    showPage(1);
+}
+
+void TfrmTreeMPS::acDelExecute() {
+    if (mps_.isEmpty() || mps_.isEditing()) return;
+    if (!msg::warningOkCancel(this, QStringLiteral("确定要删除当前生产计划吗？"))) return;
+    {
+        ui::WaitCursor wait;
+        if (ui::guarded(this, [this] { mps_.remove(); }, QStringLiteral("删除失败!"))) tree_->clear();
+    }
+    updateActions();
+}
+
+void TfrmTreeMPS::acConfirmExecute() {
+    if (mps_.isEmpty() || mps_.isEditing()) return;
+    const bool confirmed = mps_.text(QStringLiteral("fState")) > QStringLiteral("0");
+    if (!msg::warningOkCancel(this, confirmed ? QStringLiteral("你确定要取消当前生产计划的审核吗?")
+                                              : QStringLiteral("你确定要审核当前生产计划吗?")))
+        return;
+    {
+        ui::WaitCursor wait;
+        try {
+            mps_.edit();
+            mps_.setValue(QStringLiteral("fState"), confirmed ? QStringLiteral("0") : QStringLiteral("1"));
+            mps_.post();
+        } catch (const DbError& e) {
+            mps_.cancel();
+            wait.restore();
+            msg::error(this, QStringLiteral("操作失败！") + e.text());
+        } catch (const data::Abort&) {
+            mps_.cancel();
+        }
+    }
+    updateActions();
+}
+
+// ----------------------------------------------------------------------------------------
+// templates
+
+void TfrmTreeMPS::acImportExecute() {
+    if (!ui::guarded(this, [this] { templates_.requery(); })) return;
+    ui::FindDialog find(&templates_, {{QStringLiteral("fID"), QStringLiteral("序号"), 60},
+                                      {QStringLiteral("fName"), QStringLiteral("模板名称"), 140},
+                                      {QStringLiteral("fNotes"), QStringLiteral("说明"), 200}},
+                        this);
+    find.setWindowTitle(QStringLiteral("查找"));
+    if (find.exec() != QDialog::Accepted || templates_.isEmpty()) return;
+    importTemplate(templates_.value(QStringLiteral("fID")).toInt());
+}
+
+bool TfrmTreeMPS::importTemplate(int templateId) {
+    if (orderId_ <= 0 || anyEditing()) return false;
+    ui::WaitCursor wait;
+    try {
+        ProcCall sp(account(), QStringLiteral("pTempleteAdd"));
+        sp.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue);
+        sp.param(QStringLiteral("@intDefMPSID"), QMetaType::Int, ProcCall::In, templateId);
+        sp.param(QStringLiteral("@intOrderID"), QMetaType::Int, ProcCall::In, orderId_);
+        sp.exec();
+        reloadPlan();
+    } catch (const DbError& e) {
+        wait.restore();
+        msg::error(this, QStringLiteral("引入生产计划模板失败！") + e.text());
+        return false;
+    }
+    wait.restore();
+    msg::information(this, QStringLiteral("引入生产计划模板成功！"));
+    updateActions();
+    return true;
+}
+
+void TfrmTreeMPS::acOutputExecute() {
+    if (mps_.isEmpty() || mps_.isEditing()) return;
+    TfrmTempleteAdd dialog(mps_.value(QStringLiteral("fID")).toInt(), this);
+    if (dialog.exec() == QDialog::Accepted) ui::guarded(this, [this] { templates_.requery(); });
+}
+
+// ----------------------------------------------------------------------------------------
+// processes
+
+// A section is widened to cover its processes, never narrowed.
+void TfrmTreeMPS::widenSection() {
+    RecordSet& section = levels_[0]->rows();
+    ProcCall sp(account(), QStringLiteral("pGetBEDate"));
+    sp.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue);
+    sp.param(QStringLiteral("@SectionID"), QMetaType::Int, ProcCall::In, section.value(QStringLiteral("fID")));
+    sp.param(QStringLiteral("@BeginDate"), QMetaType::QDate, ProcCall::Out);
+    sp.param(QStringLiteral("@EndDate"), QMetaType::QDate, ProcCall::Out);
+    sp.exec();
+    const QDate zero(1899, 12, 30);
+    auto day = [&](const QVariant& v) { return v.toDate().isValid() ? v.toDate() : zero; };
+    const QDate begin = day(sp.value(QStringLiteral("@BeginDate"))), end = day(sp.value(QStringLiteral("@EndDate")));
+    section.edit();
+    if (begin < day(section.value(QStringLiteral("fBeginDate")))) section.setValue(QStringLiteral("fBeginDate"), begin);
+    if (end > day(section.value(QStringLiteral("fEndDate")))) section.setValue(QStringLiteral("fEndDate"), end);
+    section.post();
+    section.applyUpdates();
+}
+
+void TfrmTreeMPS::clearWorkCenter() {
+    LevelPanel* p = levels_[1];
+    if (!p->isEditing() || p->rows().isEmpty()) return;
+    ui::guarded(this, [p] {
+        if (!p->rows().isEditing()) p->rows().edit();
+        p->rows().setValue(QStringLiteral("fWCID"), QVariant());
+    });
+}
+
+void TfrmTreeMPS::capacityAnalysis() {
+    RecordSet& process = levels_[1]->rows();
+    if (process.isEmpty() || process.isNull(QStringLiteral("fWCID"))) {
+        msg::error(this, QStringLiteral("请先指定工作中心！"));
+        return;
+    }
+    // what the capacity analysis takes when it opens
+    wcId_ = process.value(QStringLiteral("fWCID")).toInt();
+    wcBegin_ = process.value(QStringLiteral("fBeginDate")).toDate();
+    wcEnd_ = process.value(QStringLiteral("fEndDate")).toDate();
+}
+
+// ----------------------------------------------------------------------------------------
+// enabling
+
+bool TfrmTreeMPS::anyEditing() const {
+    for (LevelPanel* l : levels_)
+        if (l && l->isEditing()) return true;
+    return false;
+}
+
+void TfrmTreeMPS::updateActions() {
+    if (!levels_[2]) return;
+    const bool e = anyEditing();
+    const bool header = mps_.isEditing();
+    const bool x = mps_.isActive() && !mps_.isEmpty() && mps_.state() != RecordSet::Insert;
+    const QString s = x ? mps_.text(QStringLiteral("fState")) : QString();
+    const bool o = orderId_ > 0;
+    const bool open = s < QStringLiteral("1");
+    core_->enable(QStringLiteral("acOpen"), !e && !header);
+    core_->enable(QStringLiteral("acOutput"), !e && !header && x);
+    core_->enable(QStringLiteral("acNew"), canInsert_ && !e && !header && o && open);
+    core_->enable(QStringLiteral("acEdit"), canEdit_ && !e && !header && o && open);
+    core_->enable(QStringLiteral("acDel"), canDelete_ && !e && !header && o && open);
+    core_->enable(QStringLiteral("acImport"), (canInsert_ || canEdit_) && !e && !header && x && open);
+    core_->enable(QStringLiteral("acConfirm"), canConfirm_ && !e && !header && x);
+    core_->enable(QStringLiteral("acSave"), header);
+    core_->enable(QStringLiteral("acCancel"), header);
+    action(QStringLiteral("acConfirm"))->setText(s > QStringLiteral("0") ? QStringLiteral("弃审") : QStringLiteral("审核"));
+    confirmed_->setVisible(s > QStringLiteral("0"));
+    for (LevelPanel* l : levels_) l->allow(canEdit_ && x && !header && s == QStringLiteral("0"), !e);
+    clear_->setEnabled(levels_[1]->isEditing());
+    tree_->setEnabled(!e && !header);
+}
+
+QString TfrmTreeMPS::headerText() const {
+    QStringList texts;
+    for (const QLabel* l : headerValues_) texts << l->text();
+    return texts.join(u'|');
+}
+
+bool TfrmTreeMPS::confirmedMarkShown() const { return !confirmed_->isHidden(); }
+
+// ----------------------------------------------------------------------------------------
+// closing
+
+void TfrmTreeMPS::closeEvent(QCloseEvent* event) {
+    if (!core_->allowClose()) {
+        event->ignore();
+        return;
+    }
+    TfrmTreeBase::closeEvent(event);
+    core_->closeEnded();
+}
+
+void TfrmTreeMPS::reject() {
+    if (!core_->allowClose()) return;
+    TfrmTreeBase::reject();
+    core_->closeEnded();
+}
+
+}  // namespace tessor::client
