@@ -8,10 +8,12 @@
 // runs from just before the greeting is written to the kernel's receive timestamp of
 // the reply, so the figure is the server's and not this loop's.
 //   bench_sessions [CLIENTS] [--windowed] [--flood MESSAGES]
-// --flood: one more client sends that many MSG messages while the others connect.
+// --flood: one more client sends that many MSG messages while the others connect; a
+// server without windows must print every one of them, in order.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -213,6 +215,21 @@ int main(int argc, char* argv[]) {
     const qint64 totalMs = total.elapsed();
     const qint64 peak = peakKb(server.pid());
 
+    // a server without windows prints every client message: the flood's, all in order
+    int floodKept = 0;
+    bool floodInOrder = true;
+    if (floodMessages > 0 && !windowed) {
+        const QString last = QStringLiteral("第%1条").arg(floodMessages - 1);
+        QElapsedTimer printed;
+        printed.start();
+        while (!server.output().contains(last) && printed.elapsed() < 30000) QThread::msleep(50);
+        static const QRegularExpression line(QStringLiteral("^第(\\d+)条$"), QRegularExpression::MultilineOption);
+        for (auto m = line.globalMatch(server.output()); m.hasNext();) {
+            floodInOrder = floodInOrder && m.next().captured(1).toInt() == floodKept;
+            ++floodKept;
+        }
+    }
+
     std::vector<qint64> lat;
     for (const Client& c : clients)
         if (c.latencyUs >= 0) lat.push_back(c.latencyUs);
@@ -232,9 +249,12 @@ int main(int argc, char* argv[]) {
     printf("all replies after %lld ms (%.0f clients/s; the server used %lld ms of CPU meanwhile); all sessions "
            "settled after %lld ms\n",
            repliedMs, repliedMs > 0 ? n * 1000.0 / double(repliedMs) : 0.0, burstCpu, totalMs);
+    if (floodMessages > 0 && !windowed)
+        printf("flood messages kept: %d of %d%s\n", floodKept, floodMessages, floodInOrder ? ", in order" : ", OUT OF ORDER");
     printf("server peak memory (VmHWM): %lld KiB (%lld KiB before the clients, %.1f KiB per client)\n", peak, idleKb,
            double(peak - idleKb) / n);
-    const bool ok = int(lat.size()) == n && complete == n && logged == n + (floodMessages > 0 ? 1 : 0);
+    const bool floodOk = windowed || (floodKept == floodMessages && floodInOrder);
+    const bool ok = int(lat.size()) == n && complete == n && logged == n + (floodMessages > 0 ? 1 : 0) && floodOk;
     if (!ok) {
         QSqlQuery q = sys.exec(QStringLiteral("select lUser, lAccountName, lOuttime from tLog "
                                               "where lOuttime is null or lAccountName = '' order by lID limit 5"));
