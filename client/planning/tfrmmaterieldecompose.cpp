@@ -261,6 +261,7 @@ TfrmMaterielDecompose::TfrmMaterielDecompose(QWidget* owner, const QString& acti
 
     core_->loadRights();
     ui::guarded(this, [this] {
+        products_.refresh();
         orders_.open();
         materials_.open();
     });
@@ -347,11 +348,9 @@ bool TfrmMaterielDecompose::confirmedMarkShown() const { return !confirmed_->isH
 void TfrmMaterielDecompose::showHeader() {
     QStringList texts(header_.size());
     if (orderId_ > 0 && orders_.locate(QStringLiteral("fID"), {orderId_})) {
-        if (products_.ensureKey(productId_) && products_.locate(QStringLiteral("fID"), {productId_})) {
-            int i = 0;
-            for (const char* f : {"fCode", "fName", "fSpec", "fColor", "fLevel", "fUnitsName"})
-                texts[i++] = products_.text(QString::fromLatin1(f));
-        }
+        int i = 0;
+        for (const char* f : {"fCode", "fName", "fSpec", "fColor", "fLevel", "fUnitsName"})
+            texts[i++] = products_.keyLookup(QStringLiteral("fID"), productId_, QString::fromLatin1(f)).toString();
         texts[6] = orders_.text(QStringLiteral("fNO"));
         texts[7] = orders_.value(QStringLiteral("fDate")).toDate().toString(QStringLiteral("yyyy-MM-dd"));
         texts[8] = qty_.text();
@@ -380,8 +379,14 @@ bool TfrmMaterielDecompose::openOrder(int produceId) {
     QString refused;
     const bool ok = ui::guarded(this, [&] {
         ui::WaitCursor wait;
-        orders_.requery(true);
-        if (!orders_.locate(QStringLiteral("fID"), {produceId})) throw data::DataError(QStringLiteral("该生产单不存在！"));
+        products_.refresh();  // products made since are captions and materials too
+        // the order as stored now; the whole list is read again only for an order made since
+        if (orders_.locate(QStringLiteral("fID"), {produceId}) && orders_.refreshRow()) {
+        } else {
+            orders_.requery(true);
+            if (!orders_.locate(QStringLiteral("fID"), {produceId}))
+                throw data::DataError(QStringLiteral("该生产单不存在！"));
+        }
         orderId_ = produceId;
         productId_ = orders_.value(QStringLiteral("fProductID")).toInt();
         qty_ = ExactQty::fromValue(orders_.value(QStringLiteral("fQty")));
@@ -427,28 +432,26 @@ void TfrmMaterielDecompose::buildTree(const ResultTable& paths) {
     tree_->clear();
     nodes_.clear();
 
-    // the captions of every product on the paths, "code  name"
-    QHash<int, QString> captions;
+    // the captions of every product on the paths, "code  name", read in one statement into
+    // the product list (where the material list looks its products up too)
+    QVariantList ids;
     {
-        QStringList ids;
         QSet<int> seen;
-        const int pid = paths.column(QStringLiteral("PID"));
-        QList<int> idCols{pid};
+        QList<int> idCols{paths.column(QStringLiteral("PID"))};
         for (const char* l : levels)
             if (const int c = paths.column(QString::fromLatin1(l) + QStringLiteral("ID")); c >= 0) idCols << c;
         for (const QVariantList& row : paths.rows)
             for (int c : idCols)
-                if (c < row.size() && !row[c].isNull() && !seen.contains(row[c].toInt())) {
+                if (c >= 0 && c < row.size() && !row[c].isNull() && !seen.contains(row[c].toInt())) {
                     seen.insert(row[c].toInt());
-                    ids << QString::number(row[c].toInt());
+                    ids << row[c].toInt();
                 }
-        if (!ids.isEmpty()) {
-            QSqlQuery q = account().exec(
-                QStringLiteral("select fID, fCode || '  ' || fName as sName from tProduct where fID = any(cast(:ids as integer[]))"),
-                {{QStringLiteral("ids"), QStringLiteral("{") + ids.join(u',') + u'}'}});
-            while (q.next()) captions.insert(q.value(0).toInt(), q.value(1).toString());
-        }
     }
+    products_.resolveKeys(QStringLiteral("fID"), ids);
+    auto caption = [this](int id) {
+        return products_.keyLookup(QStringLiteral("fID"), id, QStringLiteral("fCode")).toString() + QStringLiteral("  ") +
+               products_.keyLookup(QStringLiteral("fID"), id, QStringLiteral("fName")).toString();
+    };
 
     QTreeWidgetItem* rootItem = nullptr;
     auto addNode = [&](QTreeWidgetItem* parent, Node n) {
@@ -470,7 +473,7 @@ void TfrmMaterielDecompose::buildTree(const ResultTable& paths) {
         std::vector<Node> path;
         Node top;
         top.product = pid.toInt();
-        top.caption = captions.value(top.product);
+        top.caption = caption(top.product);
         top.total = ExactQty::one();
         top.root = true;
         path.push_back(top);
@@ -480,7 +483,7 @@ void TfrmMaterielDecompose::buildTree(const ResultTable& paths) {
             Node n;
             n.parentProduct = path.back().product;
             n.product = id.toInt();
-            n.caption = captions.value(n.product);
+            n.caption = caption(n.product);
             n.total = ExactQty::fromValue(paths.value(r, QString::fromLatin1(l) + QStringLiteral("Qty"))) * path.back().total;
             path.push_back(std::move(n));
         }

@@ -120,7 +120,10 @@ TfrmQueryMaterielDec::TfrmQueryMaterielDec(QWidget* owner, const QString& action
     layout->addWidget(split, 1);
     resize(860, 580);
 
-    ui::guarded(this, [this] { orders_.open(); });
+    ui::guarded(this, [this] {
+        products_.refresh();
+        orders_.open();
+    });
     LookupList::refreshOnActivate(this, {&products_});
     updateActions();
 }
