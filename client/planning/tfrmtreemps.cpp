@@ -327,14 +327,17 @@ void TfrmTreeMPS::makeLevels() {
 // ----------------------------------------------------------------------------------------
 // the order and its tree
 
+QList<ui::Column> TfrmTreeMPS::orderColumns() {
+    return {{QStringLiteral("fNO"), QStringLiteral("生产单号"), 110},
+            {QStringLiteral("fDate"), QStringLiteral("制单日期"), 90},
+            {QStringLiteral("fSONO"), QStringLiteral("销售单号"), 110},
+            {QStringLiteral("fCode"), QStringLiteral("产品代码"), 100},
+            {QStringLiteral("fName"), QStringLiteral("产品名称"), 140}};
+}
+
 void TfrmTreeMPS::acOpenExecute() {
     if (!ui::guarded(this, [this] { orders_.isActive() ? orders_.requery() : orders_.open(); })) return;
-    ui::FindDialog find(&orders_, {{QStringLiteral("fNO"), QStringLiteral("生产单号"), 110},
-                                   {QStringLiteral("fDate"), QStringLiteral("制单日期"), 90},
-                                   {QStringLiteral("fSONO"), QStringLiteral("销售单号"), 110},
-                                   {QStringLiteral("fCode"), QStringLiteral("产品代码"), 100},
-                                   {QStringLiteral("fName"), QStringLiteral("产品名称"), 140}},
-                        this);
+    ui::FindDialog find(&orders_, orderColumns(), this);
     find.setWindowTitle(QStringLiteral("查找"));
     if (find.exec() != QDialog::Accepted || orders_.isEmpty()) {
         if (orderId_ > 0) orders_.locate(QStringLiteral("fID"), {orderId_});

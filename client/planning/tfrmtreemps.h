@@ -8,6 +8,7 @@
 #include "client/frameworks/tfrmtreebase.h"
 #include "client/planning/levelpanel.h"
 #include "dataset/recordset.h"
+#include "widgets/recordsetmodel.h"
 
 class QLabel;
 class QPushButton;
@@ -32,6 +33,7 @@ public:
 
     // The commands; the steps after a dialog's choice are public for tests.
     void acOpenExecute();                // "打开": the find dialog over the orders to plan
+    static QList<ui::Column> orderColumns();
     bool openOrder(int orderId);         // as "打开" does after its choice
     void acImportExecute();              // "引入": the find dialog over the templates
     bool importTemplate(int templateId);
@@ -46,6 +48,7 @@ public:
     void capacityAnalysis();             // "能力分析[&C]"
 
     int orderId() const { return orderId_; }
+    data::RecordSet& orders() { return orders_; }  // what 打开 offers, read by it
     data::RecordSet& mps() { return mps_; }
     data::RecordSet& parts() { return parts_; }
     LevelPanel* level(int depth) const { return levels_[depth - 1]; }  // 1 sections, 2 processes, 3 cells
