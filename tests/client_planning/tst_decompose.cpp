@@ -12,6 +12,7 @@
 
 #include "client/planning/tfrmmaterieldecompose.h"
 #include "client/planning/tfrmquerymaterieldec.h"
+#include "client/shell/windows.h"
 #include "tests/support/clientsession.h"
 #include "widgets/datagrid.h"
 #include "widgets/msgbox.h"
@@ -137,6 +138,8 @@ private Q_SLOTS:
     void confirmAndUnconfirm();
     void heldListQuestions();
     void failedSaveKeepsTheHeldList();
+    void pageFunctions_data();
+    void pageFunctions();
 };
 
 // ----------------------------------------------------------------------------------------
@@ -470,6 +473,38 @@ void TestDecompose::failedSaveKeepsTheHeldList() {
     b.c().exec("delete from tProduceMateriel where fID = :o", {{"o", o}});
     QVERIFY(w->acSaveExecute());
     QCOMPARE(b.stored(o), QStringLiteral("M=50.00"));
+}
+
+// ----------------------------------------------------------------------------------------
+
+void TestDecompose::pageFunctions_data() {
+    QTest::addColumn<int>("module");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("MRP page") << 6 << "mrpPlanOperation" << "物料分解";
+    QTest::newRow("business-flow page") << 5 << "mcMaterielDec" << "物料分解";
+    QTest::newRow("leader-query page") << 11 << "plMaterailPlan" << "物料分解";
+    QTest::newRow("MRP query") << 6 << "quMRPQuery" << "物料需求查询";
+}
+
+void TestDecompose::pageFunctions() {
+    QFETCH(int, module);
+    QFETCH(QString, action);
+    QFETCH(QString, caption);
+    test::ClientSession cs;
+    msg::Script script;
+    QWidget page;
+    QPointer<QWidget> w = client::openPageFunction(&page, module, action);
+    QVERIFY2(w, qPrintable(action));
+    QCOMPARE(w->windowTitle(), caption);
+    auto* base = qobject_cast<client::TfrmBase*>(w.data());
+    QVERIFY(base);
+    QCOMPARE(base->moduleId(), module);
+    QCOMPARE(base->actionName(), action);
+    QCOMPARE(client::openPageFunction(&page, module, action), w.data());  // one instance
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
+    w->close();
+    QTRY_VERIFY(w.isNull());
 }
 
 QTEST_MAIN(TestDecompose)
