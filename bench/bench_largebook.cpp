@@ -14,6 +14,7 @@
 
 #include "bench/benchutil.h"
 #include "client/sales/tfrmsellorder.h"
+#include "client/session/tdmclient.h"
 #include "tests/support/clientsession.h"
 
 using namespace tessor;
@@ -92,43 +93,72 @@ void generate(Connection& c) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? atoi(argv[1]) : 5;
-    test::ClientSession cs;
-    Connection& c = cs.account();
-    const double genMs = bench::timeMs([&] { generate(c); });
-    std::printf("large book generated in %.0f ms\n", genMs);
-
-    // the query window over every confirmed order
-    std::vector<double> queryMs;
+    std::vector<double> queryMs, entryMs;
     long queryPeakMb = 0;
-    int queryRows = 0;
-    for (int round = 0; round < rounds; ++round) {
-        app.processEvents();
-        resetPeak();
-        const long before = peakKb();
-        QElapsedTimer t;
-        t.start();
-        {
-            client::TfrmSellOrder w(nullptr, QStringLiteral("reSellOrder"), 4, client::BillVariant::Query);
+    int queryRows = 0, productsRead = 0;
+    {
+        test::ClientSession cs;
+        Connection& c = cs.account();
+        const double genMs = bench::timeMs([&] { generate(c); });
+        std::printf("large book generated in %.0f ms\n", genMs);
+
+        // the query window over every confirmed order
+        for (int round = 0; round < rounds; ++round) {
+            app.processEvents();
+            resetPeak();
+            const long before = peakKb();
+            QElapsedTimer t;
+            t.start();
+            {
+                client::TfrmSellOrder w(nullptr, QStringLiteral("reSellOrder"), 4, client::BillVariant::Query);
+                w.show();
+                app.processEvents();
+                queryMs.push_back(t.nsecsElapsed() / 1e6);
+                queryRows = w.QMaster.recordCount();
+            }
+            queryPeakMb = std::max(queryPeakMb, (peakKb() - before) / 1024);
+        }
+
+        // the entry window
+        for (int round = 0; round < rounds; ++round) {
+            app.processEvents();
+            QElapsedTimer t;
+            t.start();
+            client::TfrmSellOrder w(nullptr, QStringLiteral("saSaleOrder"), 2);
             w.show();
             app.processEvents();
-            queryMs.push_back(t.nsecsElapsed() / 1e6);
-            queryRows = w.QMaster.recordCount();
+            entryMs.push_back(t.nsecsElapsed() / 1e6);
+            productsRead = std::max(productsRead, w.QProducts.recordCount());
         }
-        queryPeakMb = std::max(queryPeakMb, (peakKb() - before) / 1024);
     }
 
-    // the entry window
-    std::vector<double> entryMs;
-    int productsRead = 0;
-    for (int round = 0; round < rounds; ++round) {
-        app.processEvents();
-        QElapsedTimer t;
-        t.start();
-        client::TfrmSellOrder w(nullptr, QStringLiteral("saSaleOrder"), 2);
-        w.show();
-        app.processEvents();
-        entryMs.push_back(t.nsecsElapsed() / 1e6);
-        productsRead = std::max(productsRead, w.QProducts.recordCount());
+    // login: the statements this program sends from the server's connection string to a
+    // clerk's rights (the driver's own set-up of each connection is not counted here)
+    quint64 loginTrips = 0;
+    {
+        // a book of its own: the windows' session is gone
+        test::TestDatabase book;
+        test::TestDatabase sys(test::TestDatabase::System);
+        sys.run(QStringLiteral("insert into tAccount (aName, aDataBaseName) values ('帐套', '%1')").arg(book.name()));
+        const int clerk = book.connection().scalar(QStringLiteral("insert into tUser (fCode, fName, fPWD, fFlag) "
+                                                  "values ('clerk', '职员', '', 0) returning fID"))
+                              .toInt();
+        client::ClientSettings settings;
+        settings.path = QStringLiteral("/nonexistent/Client.ini");
+        settings.systemDatabase = sys.name();
+        client::TdmClient dm(settings);
+        const ConnectionParams p = test::clusterParams();
+        const quint64 before = Connection::roundTrips();
+        // what the server's answer to the greeting sets up
+        dm.system().setParams(p);
+        dm.system().setDatabase(sys.name());
+        dm.account().setParams(p);
+        dm.system().open();
+        dm.reloadAccountBooks();
+        dm.openAccountBook(book.name());
+        dm.checkPassword(clerk, QString());
+        dm.loadRights(clerk);
+        loginTrips = Connection::roundTrips() - before;
     }
 
     std::printf("sell-order query window: %.1f ms (median of %d; goal <= 150), peak memory +%ld MB (goal <= 100), "
@@ -137,5 +167,7 @@ int main(int argc, char* argv[]) {
     std::printf("sell-order entry window: %.1f ms (median of %d; goal <= 60), %d products read (goal: the product "
                 "list not read)\n",
                 median(entryMs), rounds, productsRead);
+    std::printf("login: %llu statements sent (goal: at most 8 round trips in all)\n",
+                static_cast<unsigned long long>(loginTrips));
     return 0;
 }
