@@ -217,7 +217,7 @@ void TfrmTreeMPS::makeLevels() {
          QStringLiteral("Select * from tSection where fMpsID=:fID Order by fSeqNo"), QStringLiteral("tDefSection"), {}, {},
          {{QStringLiteral("MPS名称："), QStringLiteral("fName")}, {QStringLiteral("日　　期："), QStringLiteral("fDate")},
           {QStringLiteral("备　　注："), QStringLiteral("fNotes")}},
-         {}, QStringLiteral("进入工序计划")},
+         {}, QStringLiteral("进入工序计划"), false, {}},
         &mps_, this);
     sections->declare({
         FieldDecl(QStringLiteral("fDefID")).lookup(QStringLiteral("定　　义："), sections->definitionSpec()),
@@ -237,15 +237,15 @@ void TfrmTreeMPS::makeLevels() {
          QStringLiteral("fSecID"), {QStringLiteral("fWCID")},
          {{QStringLiteral("工段名称："), QStringLiteral("fName")}, {QStringLiteral("开始日期："), QStringLiteral("fBeginDate")},
           {QStringLiteral("完工日期："), QStringLiteral("fEndDate")}},
-         QStringLiteral("进入工段计划"), QStringLiteral("进入流水计划")},
+         QStringLiteral("进入工段计划"), QStringLiteral("进入流水计划"), false, {}},
         &sections->rows(), this);
     ui::LookupSpec centers{&centers_, QStringLiteral("fID"), QStringLiteral("fName"),
-                           {{QStringLiteral("fName"), QStringLiteral("工作中心"), 140}}};
+                           {{QStringLiteral("fName"), QStringLiteral("工作中心"), 140}}, false, {}};
     ui::LookupSpec parts{&parts_, QStringLiteral("fID"), QStringLiteral("fCode"),
                          {{QStringLiteral("fCode"), QStringLiteral("编码"), 90},
                           {QStringLiteral("fName"), QStringLiteral("产品名称"), 130},
                           {QStringLiteral("fColor"), QStringLiteral("色别"), 60},
-                          {QStringLiteral("fQty"), QStringLiteral("总用量"), 70}}};
+                          {QStringLiteral("fQty"), QStringLiteral("总用量"), 70}}, false, {}};
     processes->declare({
         FieldDecl(QStringLiteral("fDefID")).lookup(QStringLiteral("定　　义："), processes->definitionSpec()),
         FieldDecl(QStringLiteral("fName"), QStringLiteral("工序名称")).line(QStringLiteral("工序名称：")).grid(110),
@@ -461,7 +461,13 @@ void TfrmTreeMPS::acDelExecute() {
     if (!msg::warningOkCancel(this, QStringLiteral("确定要删除当前生产计划吗？"))) return;
     {
         ui::WaitCursor wait;
-        if (ui::guarded(this, [this] { mps_.remove(); }, QStringLiteral("删除失败!"))) tree_->clear();
+        try {
+            mps_.remove();
+            tree_->clear();
+        } catch (const DbError& e) {
+            wait.restore();
+            msg::error(this, QStringLiteral("删除失败!") + e.text());
+        }
     }
     updateActions();
 }

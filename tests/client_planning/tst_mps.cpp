@@ -97,7 +97,9 @@ private Q_SLOTS:
     void levelChecks_data();
     void levelChecks();
     void buildThroughThePanels();
+    void failedSaveKeepsTheHeldRows();
     void confirmMakesItReadOnly();
+    void rightsOfAClerk();
     void templateToAnotherOrder();
     void queryRefusesToConfirmBackAStartedPlan();
     void screenshot();
@@ -154,11 +156,12 @@ void TestMps::onePlanPerOrder() {
 
 void TestMps::levelChecks_data() {
     QTest::addColumn<int>("level");
-    QTest::addColumn<QString>("field");  // set on a new, complete row
+    QTest::addColumn<QString>("field");  // set on a new, complete row ("fA,fB": each)
     QTest::addColumn<QString>("value");  // empty: none
     QTest::addColumn<QString>("message");  // empty: saved
 
     QTest::newRow("section name") << 1 << "fName" << "" << "工段的名称不能为空。";
+    QTest::newRow("section name before role") << 1 << "fRoleID,fName" << "" << "工段的名称不能为空。";
     QTest::newRow("section role") << 1 << "fRoleID" << "" << "工段的角色不能为空。";
     QTest::newRow("section sequence") << 1 << "fSeqNo" << "" << "顺序号不能为空。";
     QTest::newRow("section ends first") << 1 << "fEndDate" << "2027-02-28" << "完工日期不能小于开始日期。";
@@ -166,6 +169,7 @@ void TestMps::levelChecks_data() {
     QTest::newRow("process name") << 2 << "fName" << "" << "工序的名称不能为空。";
     QTest::newRow("process role") << 2 << "fRoleID" << "" << "工序的角色不能为空。";
     QTest::newRow("process product") << 2 << "fProdID" << "" << "工序中的产品不能为空。";
+    QTest::newRow("process product before quantity") << 2 << "fQty,fProdID" << "" << "工序中的产品不能为空。";
     QTest::newRow("process quantity") << 2 << "fQty" << "" << "工序中的产品数量不能为空。";
     QTest::newRow("process ends first") << 2 << "fEndDate" << "2027-02-28" << "完工日期不能小于开始日期。";
     QTest::newRow("cell name") << 3 << "fName" << "" << "流水的名称不能为空。";
@@ -208,7 +212,7 @@ void TestMps::levelChecks() {
     if (level == 2) row.setValue("fProdID", scalar("select fID from tProduct where fCode = 'Y'"));
     QVariant v;
     if (!value.isEmpty()) v = field.endsWith("Date") ? QVariant(QDate::fromString(value, Qt::ISODate)) : QVariant(value);
-    row.setValue(field, v);
+    for (const QString& f : field.split(u',')) row.setValue(f, v);
 
     const bool saved = panel->save();
     QCOMPARE(saved, message.isEmpty());
@@ -298,6 +302,50 @@ void TestMps::buildThroughThePanels() {
     QVERIFY(!cells->isEditing());
     QCOMPARE(cells->rows().recordCount(), 1);
     QVERIFY(script.texts().filter("不能").isEmpty());
+}
+
+// ----------------------------------------------------------------------------------------
+
+// Refused by the database (another clerk confirmed the plan meanwhile): the processes and
+// the widened section are rolled back, the rows stay held, and a later save writes them.
+void TestMps::failedSaveKeepsTheHeldRows() {
+    cs_->db().run(QString::fromUtf8(kPlan));
+    msg::Script script;
+    Window w(planningWindow());
+    QVERIFY(w->openOrder(1));
+    LevelPanel* processes = w->level(2);
+    processes->add();
+    data::RecordSet& p = processes->rows();
+    p.setValue("fName", "缝制");
+    p.setValue("fRoleID", scalar("select fID from tDepartment"));
+    p.setValue("fProdID", scalar("select fID from tProduct where fCode = 'A'"));
+    p.setValue("fEndDate", QDate(2027, 3, 20));
+    c().exec("update tMPS set fState = '1'");
+
+    QVERIFY(!processes->save());
+    QVERIFY(script.last().startsWith(QStringLiteral("存盘失败！\n\r已审核的生产计划不能修改！")));
+    QVERIFY(processes->isEditing());
+    QCOMPARE(p.recordCount(), 2);
+    QCOMPARE(scalar("select count(*) from tProcess").toInt(), 1);
+    QCOMPARE(w->level(1)->rows().value("fEndDate").toDate(), QDate(2027, 3, 10));
+
+    c().exec("update tMPS set fState = '0'");
+    QVERIFY(processes->save());
+    QCOMPARE(scalar("select string_agg(fName, ',' order by fSeqNo) from tProcess").toString(), QStringLiteral("裁片,缝制"));
+    QCOMPARE(scalar("select fEndDate from tSection").toDate(), QDate(2027, 3, 20));
+    QCOMPARE(w->level(1)->rows().value("fEndDate").toDate(), QDate(2027, 3, 20));
+}
+
+// ----------------------------------------------------------------------------------------
+
+void TestMps::rightsOfAClerk() {
+    cs_->db().run(QString::fromUtf8(kPlan));
+    cs_->loginAsClerk({{7, "mpsProduceNotify"}}, "fInsert");
+    Window w(planningWindow());
+    QVERIFY(w->openOrder(1));
+    QVERIFY(enabled(w.w, "acNew") && enabled(w.w, "acImport") && enabled(w.w, "acOutput"));
+    for (const char* a : {"acEdit", "acDel", "acConfirm"}) QVERIFY2(!enabled(w.w, a), a);
+    QVERIFY(!w->level(1)->action("add")->isEnabled());
 }
 
 // ----------------------------------------------------------------------------------------
