@@ -260,6 +260,10 @@ void TestMps::buildThroughThePanels() {
     p.setValue("fBeginDate", QDate(2027, 3, 2));
     p.setValue("fEndDate", QDate(2027, 3, 5));
     QVERIFY(processes->save());
+    // no work center: nothing to analyse
+    w->capacityAnalysis();
+    QCOMPARE(script.last(), QStringLiteral("请先指定工作中心！"));
+    QCOMPARE(w->capacityWorkCenter(), 0);
     const QString sectionDates = "select fBeginDate || '~' || fEndDate from tSection";
     QCOMPARE(scalar(sectionDates).toString(), QStringLiteral("2027-03-01~2027-03-10"));
 
@@ -358,6 +362,18 @@ void TestMps::confirmMakesItReadOnly() {
     QCOMPARE(treeText(w->tree()), QStringLiteral("计划一(裁剪(裁片(排料)))"));
     QVERIFY(enabled(w.w, "acEdit") && enabled(w.w, "acDel") && enabled(w.w, "acImport"));
     QVERIFY(!w->confirmedMarkShown());
+    w->tree()->setCurrentItem(nodeNamed(w->tree(), "裁片"));
+    w->capacityAnalysis();
+    QCOMPARE(w->capacityWorkCenter(), scalar("select fID from tWorkCenter").toInt());
+    // 清除 only while the processes are edited
+    w->clearWorkCenter();
+    QVERIFY(!w->level(2)->rows().isNull("fWCID"));
+    w->level(2)->edit();
+    w->clearWorkCenter();
+    QVERIFY(w->level(2)->rows().isNull("fWCID"));
+    QVERIFY(w->level(2)->save());
+    QVERIFY(scalar("select fWCID from tProcess").isNull());
+    QVERIFY(script.shown().isEmpty());
 
     script.answer(Answer::Cancel);
     w->acConfirmExecute();
@@ -467,6 +483,10 @@ void TestMps::screenshot() {
     const QString dir = QStringLiteral(TESSOR_BUILD_DIR) + "/screenshots";
     QDir().mkpath(dir);
     QVERIFY(w->grab().save(dir + "/mps-window.png"));
+    w->acEditExecute();
+    QCOMPARE(w->currentPage(), 0);
+    QVERIFY(w->grab().save(dir + "/mps-header.png"));
+    w->acCancelExecute();
 }
 
 QTEST_MAIN(TestMps)
