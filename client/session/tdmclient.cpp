@@ -254,11 +254,12 @@ bool TdmClient::checkPassword(int userId, const QString& typed) {
     // the database checks the password and, when right, binds this session to the user:
     // what the user may do is then enforced there too
     sessionToken_.clear();
-    const bool ok = acc_.scalar(QStringLiteral("select fn_login(:id, :typed)"),
-                                {{QStringLiteral("typed"), typed}, {QStringLiteral("id"), userId}})
-                        .toBool();
-    if (ok)
-        sessionToken_ = acc_.scalar(QStringLiteral("select current_setting('tessor.session_token', true)")).toString();
+    // the token the check set, in the same round trip: the inner select runs first
+    QSqlQuery q = acc_.exec(QStringLiteral("select ok, current_setting('tessor.session_token', true) "
+                                           "from (select fn_login(:id, :typed) as ok offset 0) login"),
+                            {{QStringLiteral("typed"), typed}, {QStringLiteral("id"), userId}});
+    const bool ok = q.next() && q.value(0).toBool();
+    if (ok) sessionToken_ = q.value(1).toString();
     return ok;
 }
 
