@@ -11,6 +11,7 @@
 #include "widgets/recordsetmodel.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
@@ -98,6 +99,7 @@ private:
     QTreeWidget* tree_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QPushButton* clear_ = nullptr;
+    QLineEdit* mpsName_ = nullptr;
 };
 
 }  // namespace tessor::client
