@@ -101,6 +101,7 @@ select count(*) from (
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int lines = argc > 1 ? atoi(argv[1]) : 5400;
     const int seconds = argc > 2 ? atoi(argv[2]) : 30;
     const int rounds = 5;
@@ -171,7 +172,7 @@ int main(int argc, char* argv[]) {
         c.exec(QStringLiteral(
                    "insert into tStorageIO (fStorageID, fProductID, fDate, fName, fNO, fInQty, fOutQty, fBalQty, "
                    "  fPrePrice, fIOPrice, fMaker, fPostID, fLineID, fCostPrice, fAvgCost) "
-                   "select s.fID, p.fID, timestamp '2025-01-01' + (g * interval '1 minute' * 1051200 / 1000000), "
+                   "select s.fID, p.fID, timestamp '2025-01-01' + (g::bigint * 1051200 / 1000000) * interval '1 minute', "
                    "  '物料入仓单', 'WR' || g, 1 + g % 5, 0, g, 3, 3, '审核人', 0, g, 3, 3 "
                    "from generate_series(0, 999999) g "
                    "join (select fID, row_number() over (order by fID) - 1 n from tStorage where fCode like 'L%') s "

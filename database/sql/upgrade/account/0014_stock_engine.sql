@@ -156,19 +156,20 @@ begin
   if n = 0 then
     return;
   end if;
-  with locked as (
-    insert into tStorageTotal as t (fStorageID, fProductID, fCurQty, fAvgCost)
-    select k.st, k.prod, 0, coalesce(p.fPrePrice, 0)
-    from (select distinct u.st, u.prod from unnest(sts, prods) u(st, prod)) k
-    left join tProduct p on p.fID = k.prod
-    order by k.prod, k.st
-    on conflict (fStorageID, fProductID) do update set fCurQty = t.fCurQty
-    returning t.fID, t.fStorageID, t.fProductID, t.fCurQty, t.fAvgCost)
-  select array_agg(fID order by fProductID, fStorageID), array_agg(fStorageID order by fProductID, fStorageID),
-         array_agg(fProductID order by fProductID, fStorageID), array_agg(fCurQty order by fProductID, fStorageID),
-         array_agg(fAvgCost order by fProductID, fStorageID)
+  -- a conflict's update that changes nothing still locks the row, without writing it
+  insert into tStorageTotal as t (fStorageID, fProductID, fCurQty, fAvgCost)
+  select k.st, k.prod, 0, coalesce(p.fPrePrice, 0)
+  from (select distinct u.st, u.prod from unnest(sts, prods) u(st, prod)) k
+  left join tProduct p on p.fID = k.prod
+  order by k.prod, k.st
+  on conflict (fStorageID, fProductID) do update set fCurQty = t.fCurQty where false;
+  select array_agg(t.fID order by t.fProductID, t.fStorageID), array_agg(t.fStorageID order by t.fProductID, t.fStorageID),
+         array_agg(t.fProductID order by t.fProductID, t.fStorageID),
+         array_agg(t.fCurQty order by t.fProductID, t.fStorageID), array_agg(t.fAvgCost order by t.fProductID, t.fStorageID)
     into k_id, k_st, k_prod, k_qty, k_avg
-  from locked;
+  from tStorageTotal t
+  join (select distinct u.st, u.prod from unnest(sts, prods) u(st, prod)) k
+    on t.fStorageID = k.st and t.fProductID = k.prod;
   kn := array_length(k_id, 1);
   recorded := clock_timestamp()::timestamp(0);
 
