@@ -37,6 +37,7 @@ void resetPeak() {
 }
 
 void generate(Connection& c) {
+    c.exec(QStringLiteral("set statement_timeout = 0"));  // a busy machine may take long
     // set-based, with the per-row rules switched off while the rows go in
     const QStringList tables{QStringLiteral("tProduct"),   QStringLiteral("tCustomer"),
                              QStringLiteral("tProvider"),  QStringLiteral("tSellOrder"),
