@@ -157,6 +157,10 @@ void LevelPanel::addBeside(const QString& field, QWidget* widget) {
     editors_->addWidget(widget, editorRow_.value(field), editorColumn_.value(field));
 }
 
+void LevelPanel::gridLookup(const QString& column, const QString& keyField, const ui::LookupSpec& list) {
+    grid_->setLookup(column, keyField, list);
+}
+
 void LevelPanel::addBelow(QWidget* widget) {
     const int row = (placed_ + 1) / 2;
     editors_->addWidget(widget, row, 0, 1, 2, Qt::AlignLeft);

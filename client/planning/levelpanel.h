@@ -54,6 +54,8 @@ public:
     void declare(const QList<FieldDecl>& fields);
     // A widget beside the editor of `field`.
     void addBeside(const QString& field, QWidget* widget);
+    // The grid column showing `column` picks `keyField` from a list while the level is edited.
+    void gridLookup(const QString& column, const QString& keyField, const ui::LookupSpec& list);
     // A widget under the editors.
     void addBelow(QWidget* widget);
 

@@ -85,6 +85,8 @@ void TfrmTreeMPS::makeLevels() {
         FieldDecl(QStringLiteral("fEndDate"), QStringLiteral("完工日期")).format(ymd).date(QStringLiteral("完工日期：")).grid(85),
         FieldDecl(QStringLiteral("fNotes")).size(200).line(QStringLiteral("备　　注：")),
     });
+    processes->gridLookup(QStringLiteral("sProdCode"), QStringLiteral("fProdID"), parts);
+    processes->gridLookup(QStringLiteral("sWC"), QStringLiteral("fWCID"), centers);
     clear_ = new QPushButton(QStringLiteral("清除"), processes);
     connect(clear_, &QPushButton::clicked, this, [this] { clearWorkCenter(); });
     processes->addBeside(QStringLiteral("fWCID"), clear_);
@@ -122,6 +124,8 @@ void TfrmTreeMPS::makeLevels() {
     });
     cells->defaults = processes->defaults;
 
+    for (LevelPanel* l : {sections, processes})
+        l->gridLookup(QStringLiteral("sRole"), QStringLiteral("fRoleID"), l->departments()->spec());
     levels_[0] = sections;
     levels_[1] = processes;
     levels_[2] = cells;
