@@ -1,4 +1,4 @@
--- Version 14 of the account books: the stock engine. Stock on hand per storage and
+-- Version 13 of the account books: the stock engine. Stock on hand per storage and
 -- product (tStorageTotal), the movement ledger (tStorageIO), the total per product
 -- (vstoragetotal), the opening balance of a ledger period (pGetIniStorage), and one
 -- posting shared by every bill that moves stock.
