@@ -360,6 +360,13 @@ void TestDecompose::confirmAndUnconfirm() {
     QCOMPARE(w->headerText().section('|', 0, 1), QStringLiteral("P|品P"));
     QCOMPARE(w->headerText().section('|', 8), QStringLiteral("10"));
     QVERIFY(enabled(w.w, "acSubmit") && !enabled(w.w, "acSave"));
+    // an empty list is refused by the database; the flag stays
+    w->acSubmitExecute();
+    QCOMPARE(script.texts(), (QStringList{"你确定要审核当前生产单的物料需求吗？", "当前生产单还没有物料需求，不能审核！"}));
+    QCOMPARE(w->materialFlag(), 0);
+    QCOMPARE(w->action("acSubmit")->text(), QStringLiteral("审核"));
+    QCOMPARE(b.flag(o), QStringLiteral("0"));
+    script.clear();
     w->acBatchInsertExecute();
     // a held list is not confirmed before it is saved
     QVERIFY(!enabled(w.w, "acSubmit") && enabled(w.w, "acSave") && enabled(w.w, "acCancel"));
@@ -426,6 +433,11 @@ void TestDecompose::heldListQuestions() {
     w->materials().setValue("fQty", 1.25);
     w->materials().post();
     QCOMPARE(held(w.w), QStringLiteral("M=7.00;X=1.25"));
+    // a node chosen in the tree finds its row
+    for (const char* code : {"X", "M"}) {
+        w->tree()->setCurrentItem(nodeOf(w.w, code));
+        QCOMPARE(w->materials().value("sCode").toString(), QString::fromLatin1(code));
+    }
     script.answer(Answer::Cancel);
     w->acBatchInsertExecute();
     QCOMPARE(script.last(), QStringLiteral("确定要重新生成物料表吗？这样将清除原先的数据！"));
