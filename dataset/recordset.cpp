@@ -217,7 +217,7 @@ void RecordSet::read() {
     if (isEditing()) cancel();
     if (beforeOpen) beforeOpen(*this);
     QVariantMap params = params_;
-    QSqlQuery q = connection_->exec(pageSize_ > 0 ? pagedSql({}, pageSize_, params) : sql_, params);
+    QSqlQuery q = connection_->exec(pageSize_ > 0 ? pagedSql({}, pageSize_) : sql_, params);
     const QSqlRecord rec = q.record();
     QStringList columns;
     QList<QMetaType> types;
@@ -308,8 +308,7 @@ QString RecordSet::pagingBase() const {
     return base.remove(order);
 }
 
-QString RecordSet::pagedSql(const QString& extra, int limit, QVariantMap& params) const {
-    Q_UNUSED(params);
+QString RecordSet::pagedSql(const QString& extra, int limit) const {
     QString sql = QStringLiteral("select * from (%1) tessor_page where true%2 order by %3")
                       .arg(pagingBase(), extra, pageColumns());
     if (limit > 0) sql += QStringLiteral(" limit %1").arg(limit);
@@ -340,7 +339,7 @@ void RecordSet::fetch(const QString& extra, int limit, const QVariantMap& more) 
     QVariantMap params = params_;
     for (auto it = more.cbegin(); it != more.cend(); ++it) params.insert(it.key(), it.value());
     const QString cond = restCondition(params) + extra;
-    QSqlQuery q = connection_->exec(pagedSql(cond, limit, params), params);
+    QSqlQuery q = connection_->exec(pagedSql(cond, limit), params);
     const int n = qMin(dataColumns_, q.record().count());
     const size_t from = rows_.size();
     int read = 0;

@@ -394,7 +394,7 @@ private:
     int indexOfRow(const Row* row) const;
     QVariant lookupIndexed(const QString& keyField, const QVariant& key, const QString& resultField);
     // paging
-    QString pagedSql(const QString& extra, int limit, QVariantMap& params) const;
+    QString pagedSql(const QString& extra, int limit) const;
     QString pagingBase() const;
     QString restCondition(QVariantMap& params) const;
     void fetch(const QString& extra, int limit, const QVariantMap& more);
