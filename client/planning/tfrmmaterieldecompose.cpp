@@ -569,8 +569,7 @@ void TfrmMaterielDecompose::setMaterialFlag(char flag) {
                            {{QStringLiteral("f"), QString(QChar::fromLatin1(flag))}, {QStringLiteral("id"), orderId_}});
             t.commit();
         }
-        mc_ = flag - '0';
-        if (orders_.locate(QStringLiteral("fID"), {orderId_})) orders_.refreshRow();
+        mc_ = flag - '0';  // the order's row is read again when it is opened next
     });
     updateActions();
 }
