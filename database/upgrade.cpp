@@ -50,8 +50,14 @@ int latestVersion(const QList<Step>& steps) { return steps.isEmpty() ? 1 : steps
 int programVersion(Kind kind) { return latestVersion(programSteps(kind)); }
 
 int schemaVersion(Connection& c) {
-    if (!hasVersionTable(c)) return 1;
-    return c.scalar(QStringLiteral("select coalesce(max(fVersion), 1) from tSchemaVersion")).toInt();
+    // one round trip: the table is read only where it exists (a book made before versions
+    // were kept has none and is version 1)
+    return c
+        .scalar(QStringLiteral(
+            "select coalesce((select (xpath('/row/v/text()', query_to_xml("
+            "'select max(fVersion) as v from tSchemaVersion', false, true, '')))[1]::text::integer"
+            " where to_regclass('tschemaversion') is not null), 1)"))
+        .toInt();
 }
 
 Outcome upgrade(Connection& c, const QList<Step>& steps) {
