@@ -13,6 +13,7 @@
 #include "client/shell/registration.h"
 #include "client/shell/tfrmloading.h"
 #include "client/shell/tfrmmain.h"
+#include "client/stock/registration.h"
 #include "protocol/product.h"
 #include "widgets/msgbox.h"
 #include "widgets/translations.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[]) {
     registerSalesWindows();
     registerPlanningWindows();
     registerProductionWindows();
+    registerStockWindows();
     registerShellWindows();
 
     TdmClient dm(ClientSettings::load(ini));

@@ -1,0 +1,40 @@
+#include "client/stock/registration.h"
+
+#include "client/shell/windowregistry.h"
+#include "client/stock/tfrmbilltransfer.h"
+#include "client/stock/tfrmtakemateriel.h"
+
+namespace tessor::client {
+
+namespace {
+// The bill forms and their query windows are one class opened as another bill and variant.
+template <MaterielBill K, BillVariant V>
+void registerMateriel(const char* className) {
+    registerWindowClass(QString::fromLatin1(className),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmTakeMateriel(owner, actionName, moduleId, K, V);
+                        });
+}
+template <StockMoveBill K, BillVariant V>
+void registerMove(const char* className) {
+    registerWindowClass(QString::fromLatin1(className),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmBillTransfer(owner, actionName, moduleId, K, V);
+                        });
+}
+}  // namespace
+
+void registerStockWindows() {
+    registerMateriel<MaterielBill::Issue, BillVariant::Entry>("TfrmTakeMateriel");
+    registerMateriel<MaterielBill::Issue, BillVariant::Query>("TfrmQueryTakeMateriel");
+    registerMateriel<MaterielBill::Supply, BillVariant::Entry>("TfrmSupplyTakeMateriel");
+    registerMateriel<MaterielBill::Supply, BillVariant::Query>("TfrmQuerySupplyTakeMateriel");
+    registerMateriel<MaterielBill::Return, BillVariant::Entry>("TfrmReturnMateriel");
+    registerMateriel<MaterielBill::Return, BillVariant::Query>("TfrmQueryReturnMateriel");
+    registerMove<StockMoveBill::Transfer, BillVariant::Entry>("TfrmBillTransfer");
+    registerMove<StockMoveBill::Transfer, BillVariant::Query>("TfrmQueryBillTransfer");
+    registerMove<StockMoveBill::Transition, BillVariant::Entry>("TfrmBillTransition");
+    registerMove<StockMoveBill::Transition, BillVariant::Query>("TfrmQueryBillTransition");
+}
+
+}  // namespace tessor::client

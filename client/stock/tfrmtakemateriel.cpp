@@ -1,0 +1,441 @@
+#include "client/stock/tfrmtakemateriel.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+#include "client/frameworks/tfrmlookupstockbill.h"
+#include "report/recordsetsource.h"
+#include "report/report.h"
+#include "widgets/datagrid.h"
+#include "widgets/dataguard.h"
+#include "widgets/lookupcombo.h"
+#include "widgets/msgbox.h"
+#include "widgets/sumfooter.h"
+
+namespace tessor::client {
+
+using data::FieldType;
+using data::RecordSet;
+using report::Align;
+using report::Band;
+
+namespace {
+
+bool blank(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
+
+QString windowCaption(MaterielBill k, BillVariant v) {
+    const bool query = v == BillVariant::Query;
+    switch (k) {
+        case MaterielBill::Issue: return query ? QStringLiteral("领料单查询") : QStringLiteral("生产领料单");
+        case MaterielBill::Supply: return query ? QStringLiteral("补料单查询") : QStringLiteral("补料单");
+        case MaterielBill::Return: return query ? QStringLiteral("回料单查询") : QStringLiteral("生产回料单");
+    }
+    return {};
+}
+
+QString billTitle(MaterielBill k) {
+    switch (k) {
+        case MaterielBill::Issue: return QStringLiteral("生产领料单");
+        case MaterielBill::Supply: return QStringLiteral("补 料 单");
+        case MaterielBill::Return: return QStringLiteral("生产回料单");
+    }
+    return {};
+}
+
+StockLookup searchOf(MaterielBill k) {
+    switch (k) {
+        case MaterielBill::Issue: return StockLookup::TakeMateriel;
+        case MaterielBill::Supply: return StockLookup::SupplyTakeMateriel;
+        case MaterielBill::Return: return StockLookup::ReturnMateriel;
+    }
+    return StockLookup::TakeMateriel;
+}
+
+QString masterView(MaterielBill k) {
+    switch (k) {
+        case MaterielBill::Issue: return QStringLiteral("vTakeMateriel");
+        case MaterielBill::Supply: return QStringLiteral("vSupplyTakeMateriel");
+        case MaterielBill::Return: return QStringLiteral("tReturnMateriel");
+    }
+    return {};
+}
+
+}  // namespace
+
+BillDecl TfrmTakeMateriel::billDecl(MaterielBill kind) {
+    BillDecl d;
+    const bool ret = kind == MaterielBill::Return;
+    d.billType = kind == MaterielBill::Issue ? 10 : kind == MaterielBill::Supply ? 11 : 12;
+    d.masterTable = ret ? QStringLiteral("tReturnMateriel") : QStringLiteral("tTakeMateriel");
+    d.lineTable = ret ? QStringLiteral("tReturnMaterielSub") : QStringLiteral("tTakeMaterielSub");
+    d.cancelKind = CancelKind::Counteract;
+    d.priceField = QStringLiteral("fPrePrice");
+    return d;
+}
+
+TfrmTakeMateriel::TfrmTakeMateriel(QWidget* owner, const QString& actionName, int moduleId, MaterielBill kind,
+                                   BillVariant variant)
+    : TfrmBillBase(owner, actionName, moduleId, billDecl(kind), variant),
+      QProduceOrders(&connection()),
+      QProcesses(&connection()),
+      QParts(&connection()),
+      QKeepers(&connection()),
+      QStorages(Lookup::Storages, &connection()),
+      QDepartments(kind == MaterielBill::Supply ? Lookup::Departments : Lookup::DepartmentNames, &connection()),
+      kind_(kind) {
+    const bool query = variant == BillVariant::Query;
+    const bool supply = kind == MaterielBill::Supply;
+    setBillCaption(windowCaption(kind, variant), billTitle(kind));
+    setSearch(stockLookupDecl(searchOf(kind)));
+    const QString sql = QStringLiteral("Select * from %1 where fSubmitFlag%2")
+                            .arg(masterView(kind), query ? QStringLiteral("<>0") : QStringLiteral("=0"));
+    setMasterSql(sql, sql);
+
+    // the lists behind the header
+    watchLookup(QStorages);
+    watchLookup(QDepartments);
+    QString orders = supply ? QStringLiteral("select a.fID,a.fNO,a.fDate,a.fProductID,a.fQty from tProduceOrder a")
+                            : QStringLiteral("select a.fID,a.fNO,a.fSubmitDate,a.fProductID,a.fQty,b.fCode,b.fName "
+                                             "from tProduceOrder a left join tProduct b on b.fID=a.fProductID");
+    // a query window shows the bills of orders that have since ended too
+    if (!query || supply)
+        orders += QStringLiteral(" Where a.fSubmitFlag=1 and a.fCancelFlag=0 and a.fBeginFlag=1 and a.fEndFlag=0");
+    QProduceOrders.setSql(orders + QStringLiteral(" order by a.fNO"));
+    QProcesses.setSql(QStringLiteral(
+        "Select fID,fName,fSecName,fProductID,fQty From vProcess Where fOrderID=:fProduceID Order by fSecID,fID"));
+    QParts.setSql(QStringLiteral("select b.fID,p.fCode,p.fName,p.fColor,b.fQty from pBOMPartList(:intProdID) b "
+                                 "join tProduct p on p.fID=b.fID"));
+    QKeepers.setSql(QStringLiteral("select fID,fCode,fName from vStorageManager order by fCode"));
+
+    ui::LookupSpec orderSpec;
+    orderSpec.list = &QProduceOrders;
+    orderSpec.displayField = QStringLiteral("fNO");
+    if (supply)
+        orderSpec.columns = {{QStringLiteral("fNO"), QStringLiteral("单号"), 150},
+                             {QStringLiteral("fDate"), QStringLiteral("日期"), 80}};
+    else
+        orderSpec.columns = {{QStringLiteral("fNO"), QStringLiteral("单号"), 150},
+                             {QStringLiteral("fCode"), QStringLiteral("产品代码"), 90},
+                             {QStringLiteral("fName"), QStringLiteral("名称"), 130}};
+    ui::LookupSpec keepers;  // the bill keeps the keeper's name
+    keepers.list = &QKeepers;
+    keepers.listKey = QStringLiteral("fName");
+    keepers.displayField = QStringLiteral("fName");
+    keepers.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), 60},
+                       {QStringLiteral("fName"), QStringLiteral("名称"), 100}};
+    keepers.allowClear = true;
+    ui::LookupSpec storages = QStorages.spec();
+    ui::LookupSpec departments = QDepartments.spec();
+    departments.allowClear = true;
+
+    const bool ret = kind == MaterielBill::Return;
+    auto t = [ret](const char* issue, const char* back) { return QString::fromUtf8(ret ? back : issue); };
+    auto shows = [](const char* name, const char* key, RecordSet* list, const char* column) {
+        return FieldDecl(QString::fromLatin1(name))
+            .shows(QString::fromLatin1(key), list, QString::fromLatin1(column));
+    };
+    QList<FieldDecl> header{
+        FieldDecl(QStringLiteral("fProduceID"), QStringLiteral("生产单号")).type(FieldType::Integer)
+            .lookup(QStringLiteral("生产单号："), orderSpec).at(2, 0)
+            .required(QStringLiteral("请指定生产单号！"), true)
+            .onChange([this](RecordSet& rs) { produceChanged(rs); }),
+        FieldDecl(QStringLiteral("fOutDepot"), t("发料仓库", "回料仓库")).type(FieldType::Integer)
+            .lookup(t("发料仓库：", "回料仓库："), storages).at(0, 0)
+            .required(t("请指定发料仓库！", "请指定回料仓库！"), true),
+        FieldDecl(QStringLiteral("fInDepot"), t("领料仓库", "收料仓库")).type(FieldType::Integer)
+            .lookup(t("领料仓库：", "收料仓库："), storages).at(0, 1)
+            .required(t("请指定领料仓库！", "请指定收料仓库！"), true),
+        FieldDecl(QStringLiteral("fShipper"), t("发料人", "回料人")).lookup(t("发 料 人：", "回 料 人："), keepers).at(1, 0),
+        FieldDecl(QStringLiteral("fReceiver"), t("领料人", "收料人")).lookup(t("领 料 人：", "收 料 人："), keepers).at(1, 1),
+        FieldDecl(QStringLiteral("fHandWorkNO"), QStringLiteral("手工单据号")).line(QStringLiteral("手工单据号：")).at(2, 1),
+        FieldDecl(QStringLiteral("fOutDep"), t("发料部门", "回料部门")).type(FieldType::Integer)
+            .lookup(t("发料部门：", "回料部门："), departments).at(3, 0),
+        FieldDecl(QStringLiteral("fInDep"), t("领料部门", "收料部门")).type(FieldType::Integer)
+            .lookup(t("领料部门：", "收料部门："), departments).at(3, 1),
+        FieldDecl(QStringLiteral("fRemarks"), QStringLiteral("备注")).memo(QStringLiteral("备　　注："), 44)
+            .keepEnter().at(6, 0, 2),
+        // what the report prints by name
+        shows("sProduceNO", "fProduceID", &QProduceOrders, "fNO"),
+        shows("sOutDepotName", "fOutDepot", &QStorages, "fName"),
+        shows("sInDepotName", "fInDepot", &QStorages, "fName"),
+        shows("sOutDepName", "fOutDep", &QDepartments, "fName"),
+        shows("sInDepName", "fInDep", &QDepartments, "fName")};
+    QLineEdit* productCode = nullptr;
+    QLineEdit* productName = nullptr;
+    if (!supply) {
+        ui::LookupSpec processes;
+        processes.list = &QProcesses;
+        processes.displayField = QStringLiteral("fName");
+        processes.columns = {{QStringLiteral("fName"), QStringLiteral("工序名"), 120},
+                             {QStringLiteral("fSecName"), QStringLiteral("工段名"), 120}};
+        processes.allowClear = true;
+        productCode = new QLineEdit(pnlTop);
+        productName = new QLineEdit(pnlTop);
+        header << FieldDecl(QStringLiteral("fDOID"), QStringLiteral("生产工序")).type(FieldType::Integer)
+                      .lookup(QStringLiteral("生产工序："), processes).at(4, 0)
+                      .onChange([this](RecordSet& rs) { processChanged(rs); })
+               << shows("sProductCode", "fProductID", &QProducts, "fCode").editor(QString(), productCode)
+               << shows("sProductName", "fProductID", &QProducts, "fName").editor(QString(), productName)
+               << FieldDecl(QStringLiteral("fProductID")).type(FieldType::Integer).hidden()
+               << FieldDecl(QStringLiteral("fQty"), QStringLiteral("生产数量")).type(FieldType::Decimal)
+                      .format(QStringLiteral("0.00")).line(QStringLiteral("生产数量：")).at(5, 1);
+    }
+    declare(header);
+    produceCombo = fieldEditor<ui::LookupCombo>(this, QStringLiteral("fProduceID"));
+    if (!supply) {
+        processCombo = fieldEditor<ui::LookupCombo>(this, QStringLiteral("fDOID"));
+        auto* box = new QWidget(pnlTop);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(productCode, 2);
+        row->addWidget(productName, 3);
+        addHeaderField(5, 0, QStringLiteral("生产产品："), box);
+        for (QLineEdit* e : {productCode, productName, fieldEditor<QLineEdit>(this, QStringLiteral("fQty"))})
+            if (e) e->setReadOnly(true);
+    }
+    // a changed produce order drops what was drawn for the former one, if the user agrees
+    if (!supply)
+        QMaster.field(QStringLiteral("fProduceID")).validate([this](RecordSet&, const QVariant&) {
+            if (Importing || QDetail.isEmpty()) return;
+            if (!msg::warningOkCancel(this, QStringLiteral("该单已有明细，确定更改生产单号吗？"))) throw data::Abort();
+        });
+
+    // lines
+    QList<FieldDecl> lines{FieldDecl(QStringLiteral("fResID")).onChange([this](RecordSet& rs) { productChosen(rs); }),
+                           FieldDecl(QStringLiteral("sCode")).grid(90),
+                           FieldDecl(QStringLiteral("sName")).grid(130, QStringLiteral("产品名称")),
+                           FieldDecl(QStringLiteral("sUnitsName")).grid(45),
+                           FieldDecl(QStringLiteral("sColor")).grid(60),
+                           FieldDecl(QStringLiteral("sSpec")).grid(70),
+                           FieldDecl(QStringLiteral("fTotalQty"), QStringLiteral("生产用量")).type(FieldType::Decimal)
+                               .format(QStringLiteral("0.00")).grid(80, {}, true),
+                           FieldDecl(QStringLiteral("fQty"), t("数量", "回料数量")).format(QStringLiteral("0.00")).grid(80),
+                           FieldDecl(QStringLiteral("fPrePrice"), QStringLiteral("单价"))};
+    if (!supply) lines << FieldDecl(QStringLiteral("rSumPrice")).grid(100, {}, true);
+    declareLines(lines);
+    if (supply) {
+        dxDGSumFooter->hide();
+    } else {
+        // the line combo offers the components of the produced product
+        ui::LookupSpec parts;
+        parts.list = &QParts;
+        parts.displayField = QStringLiteral("fCode");
+        parts.columns = {{QStringLiteral("fCode"), QStringLiteral("代码"), 90},
+                         {QStringLiteral("fName"), QStringLiteral("名称"), 130},
+                         {QStringLiteral("fColor"), QStringLiteral("颜色"), 60}};
+        wwDGDetail->setLookup(QStringLiteral("sCode"), QStringLiteral("fResID"), parts);
+    }
+    QDetail.field(QStringLiteral("fResID")).validate([this](RecordSet&, const QVariant& v) {
+        if (Importing || blank(v)) return;
+        if (!QProducts.ensureKey(v)) throw data::DataError(QStringLiteral("无此产品！"));
+    });
+    QDetail.field(QStringLiteral("fQty")).validate([this](RecordSet& rs, const QVariant& v) { checkQty(rs, v); });
+    QDetail.beforeInsert.add([this, t](RecordSet&) {
+        if (Importing) return;
+        if (blank(QMaster.value(QStringLiteral("fOutDepot"))))
+            throw data::DataError(t("请先指定发料仓库！", "请先指定回料仓库！"));
+        if (blank(QMaster.value(QStringLiteral("fInDepot"))))
+            throw data::DataError(t("请先指定领料仓库！", "请先指定收料仓库！"));
+    });
+
+    if (query && supply) acConfirm->setVisible(false);  // counteraction only
+
+    auto sync = [this] { ui::guarded(this, [this] { syncLists(); }); };
+    connect(&QMaster, &RecordSet::currentChanged, this, sync);
+    connect(&QMaster, &RecordSet::reset, this, sync);
+    start();
+}
+
+void TfrmTakeMateriel::openLists() {
+    QStorages.open();
+    QDepartments.open();
+    QKeepers.open();
+    QProduceOrders.open();
+}
+
+void TfrmTakeMateriel::QMasterAfterInsert() {
+    if (kind_ != MaterielBill::Return)
+        QMaster.setValue(QStringLiteral("fType"), kind_ == MaterielBill::Supply ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TfrmTakeMateriel::QMasterBeforePost() {
+    const QVariant out = QMaster.value(QStringLiteral("fOutDepot"));
+    if (!blank(out) && out.toInt() == QMaster.value(QStringLiteral("fInDepot")).toInt())
+        throw data::DataError(text("发料仓库不能和领料仓库相同！", "回料仓库不能和收料仓库相同！"));
+}
+
+QString TfrmTakeMateriel::text(const char* issue, const char* ret) const {
+    return QString::fromUtf8(kind_ == MaterielBill::Return ? ret : issue);
+}
+
+void TfrmTakeMateriel::syncLists() {
+    const bool hasRow = QMaster.isActive() && QMaster.currentIndex() >= 0;
+    if (!hasRow || kind_ == MaterielBill::Supply) return;
+    const QVariant order = QMaster.value(QStringLiteral("fProduceID"));
+    if (blank(order) != blank(listedOrder_) || (!blank(order) && order.toInt() != listedOrder_.toInt())) {
+        QProcesses.close();
+        QProcesses.setParam(QStringLiteral("fProduceID"), blank(order) ? QVariant(0) : QVariant(order.toInt()));
+        QProcesses.open();
+        listedOrder_ = blank(order) ? QVariant() : QVariant(order.toInt());
+        if (processCombo) processCombo->setKey(QMaster.value(QStringLiteral("fDOID")));
+    }
+    const QVariant product = QMaster.value(QStringLiteral("fProductID"));
+    if (blank(product) != blank(listedProduct_) || (!blank(product) && product.toInt() != listedProduct_.toInt())) {
+        QParts.close();
+        QParts.setParam(QStringLiteral("intProdID"), blank(product) ? QVariant(0) : QVariant(product.toInt()));
+        QParts.open();
+        listedProduct_ = blank(product) ? QVariant() : QVariant(product.toInt());
+    }
+    QProducts.ensureKey(product);
+}
+
+void TfrmTakeMateriel::produceChanged(RecordSet& rs) {
+    if (Importing) return;
+    const QVariant order = rs.value(QStringLiteral("fProduceID"));
+    if (kind_ == MaterielBill::Supply) return;
+    rs.setValue(QStringLiteral("fProductID"),
+                QProduceOrders.lookup(QStringLiteral("fID"), {order}, QStringLiteral("fProductID")));
+    rs.setValue(QStringLiteral("fQty"), QProduceOrders.lookup(QStringLiteral("fID"), {order}, QStringLiteral("fQty")));
+    rs.setValue(QStringLiteral("fDOID"), QVariant());
+    syncLists();
+}
+
+void TfrmTakeMateriel::processChanged(RecordSet& rs) {
+    if (Importing) return;
+    const QVariant process = rs.value(QStringLiteral("fDOID"));
+    if (blank(process)) return;
+    rs.setValue(QStringLiteral("fProductID"),
+                QProcesses.lookup(QStringLiteral("fID"), {process}, QStringLiteral("fProductID")));
+    rs.setValue(QStringLiteral("fQty"), QProcesses.lookup(QStringLiteral("fID"), {process}, QStringLiteral("fQty")));
+    syncLists();
+}
+
+void TfrmTakeMateriel::productChosen(RecordSet& rs) {
+    if (Importing) return;
+    const QVariant product = rs.value(QStringLiteral("fResID"));
+    if (blank(product)) return;
+    if (kind_ != MaterielBill::Supply) {
+        syncLists();
+        // what the bill of materials needs of a component for the produced quantity
+        const QVariant per = QParts.lookup(QStringLiteral("fID"), {product}, QStringLiteral("fQty"));
+        rs.setValue(QStringLiteral("fTotalQty"),
+                    per.isNull() ? QVariant()
+                                 : QVariant(per.toDouble() * QMaster.value(QStringLiteral("fQty")).toDouble()));
+    }
+    rs.setValue(QStringLiteral("fPrePrice"), QProducts.lookup(QStringLiteral("fID"), {product}, QStringLiteral("fPrePrice")));
+}
+
+double TfrmTakeMateriel::storageQty(const QVariant& storage, const QVariant& product) {
+    QSqlQuery q = connection().exec(
+        QStringLiteral("Select fCurQty from tStorageTotal where fStorageID=:StorageID and fProductID=:ProductID"),
+        {{QStringLiteral("StorageID"), storage.toInt()}, {QStringLiteral("ProductID"), product.toInt()}});
+    return q.next() ? q.value(0).toDouble() : 0.0;
+}
+
+void TfrmTakeMateriel::checkQty(RecordSet& rs, const QVariant& qty) {
+    if (Importing || blank(qty)) return;
+    const QVariant product = rs.value(QStringLiteral("fResID"));
+    const QVariant storage = QMaster.value(QStringLiteral("fOutDepot"));
+    if (blank(product) || blank(storage)) return;
+    const double onHand = storageQty(storage, product);
+    if (qty.toDouble() <= onHand) return;
+    const QString message = QStringLiteral("库存数量不足！") + QStringLiteral("\n\r") +
+                            QStringLiteral("此产品在当前仓库的数量为：") + QString::number(onHand, 'g', 15);
+    // extra materials are refused; the others are drawn and the keeper warned
+    if (kind_ == MaterielBill::Supply) throw data::DataError(message);
+    msg::warning(this, message);
+}
+
+std::vector<std::unique_ptr<report::Report>> TfrmTakeMateriel::reports() {
+    const bool supply = kind_ == MaterielBill::Supply;
+    const bool ret = kind_ == MaterielBill::Return;
+    auto t = [ret](const char* issue, const char* back) { return QString::fromUtf8(ret ? back : issue); };
+    auto r = std::make_unique<report::Report>();
+    r->setPage(report::Paper::A4, report::Orientation::Portrait, 6.35);
+    const QString title = supply ? QStringLiteral("补料单") : t("领料单", "回料单");
+    r->setTitle(title);
+    r->setData(std::make_shared<report::RecordSetSource>(QDetail));
+    r->setParams(report::RecordSetSource(QMaster, true), 0);
+    const QString date = QStringLiteral("yyyy-mm-dd");
+
+    auto& h = r->band(Band::Title, supply ? 52 : 46);
+    double y = 0;
+    if (supply) {
+        h.company(0, 0, 197, 7, Align::Center).size(13).bold();
+        y = 8;
+    }
+    h.text(0, y, 197, 10, title, Align::Center).size(18).bold().underline();
+    y += 12;
+    auto pair = [&](double x, double yy, double lw, double w, const QString& label, const QString& field,
+                    const QString& format = {}) {
+        h.text(x, yy, lw, 5.5, label);
+        auto& f = h.field(x + lw, yy, w, 5.5, field);
+        if (!format.isEmpty()) f.format(format);
+    };
+    pair(0, y, 20, 60, QStringLiteral("生产单号："), QStringLiteral("sProduceNO"));
+    pair(68, y, 12, 50, QStringLiteral("NO："), QStringLiteral("fNO"));
+    pair(130, y, 20, 47, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO"));
+    pair(0, y + 6, 20, 45, t("发料部门：", "回料部门："), QStringLiteral("sOutDepName"));
+    pair(68, y + 6, 20, 42, t("领料部门：", "收料部门："), QStringLiteral("sInDepName"));
+    pair(130, y + 6, 20, 47, QStringLiteral("制单日期："), QStringLiteral("fDate"), date);
+    pair(0, y + 12, 20, 45, t("发料仓库：", "回料仓库："), QStringLiteral("sOutDepotName"));
+    pair(68, y + 12, 20, 42, t("领料仓库：", "收料仓库："), QStringLiteral("sInDepotName"));
+    pair(130, y + 12, 20, 47, QStringLiteral("审核日期："), QStringLiteral("fSubmitDate"), date);
+    if (!supply) {
+        h.text(0, y + 18, 20, 5.5, QStringLiteral("生产产品："));
+        h.field(20, y + 18, 25, 5.5, QStringLiteral("sProductCode"));
+        h.field(45, y + 18, 60, 5.5, QStringLiteral("sProductName"));
+        pair(130, y + 18, 20, 47, QStringLiteral("生产数量："), QStringLiteral("fQty"), QStringLiteral("0.00"));
+    }
+    pair(0, y + 24, 20, 177, QStringLiteral("备注："), QStringLiteral("fRemarks"));
+
+    struct Col {
+        double w;
+        QString head, field, format;
+        Align align;
+    };
+    QList<Col> cols{{26, QStringLiteral("产品编号"), QStringLiteral("sCode"), {}, Align::Left},
+                    {48, QStringLiteral("产  品  名  称"), QStringLiteral("sName"), {}, Align::Left},
+                    {22, QStringLiteral("规格"), QStringLiteral("sSpec"), {}, Align::Left},
+                    {18, QStringLiteral("颜色"), QStringLiteral("sColor"), {}, Align::Left}};
+    const Col unit{14, QStringLiteral("单位"), QStringLiteral("sUnitsName"), {}, Align::Center};
+    const Col need{22, QStringLiteral("生产用量"), QStringLiteral("fTotalQty"), QStringLiteral("0.00"), Align::Right};
+    if (supply)
+        cols << need << unit;
+    else
+        cols << unit << need;
+    cols << Col{22, t("数量", "回料数量"), QStringLiteral("fQty"), QStringLiteral("0.00"), Align::Right};
+    if (!supply) cols << Col{25, QStringLiteral("金额"), QStringLiteral("rSumPrice"), QStringLiteral("0.00"), Align::Right};
+    auto& ch = r->band(Band::ColumnHeader, 7);
+    auto& d = r->band(Band::Detail, 6.5);
+    double x = 0;
+    for (const Col& c : cols) {
+        ch.text(x, 0, c.w, 7, c.head, Align::Center).boxed().vcenter().bold();
+        auto& f = d.field(x, 0, c.w, 6.5, c.field, c.align).boxed().vcenter();
+        if (!c.format.isEmpty()) f.format(c.format);
+        x += c.w;
+    }
+    auto& s = r->band(Band::Summary, 16);
+    double sy = 0;
+    if (!supply) {
+        s.text(0, 0, x - 25, 6.5, QStringLiteral("合计："), Align::Right).boxed().vcenter().bold();
+        s.sum(x - 25, 0, 25, 6.5, QStringLiteral("rSumPrice"), Align::Right).format(QStringLiteral("0.00")).boxed().vcenter();
+        sy = 9;
+    }
+    const QString signs[][2] = {{QStringLiteral("制单人："), QStringLiteral("fMaker")},
+                                {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")},
+                                {t("发料人：", "回料人："), QStringLiteral("fShipper")},
+                                {t("领料人：", "收料人："), QStringLiteral("fReceiver")}};
+    for (int i = 0; i < 4; ++i) {
+        s.text(i * 49.0, sy, 16, 5.5, signs[i][0]);
+        s.field(i * 49.0 + 16, sy, 32, 5.5, signs[i][1]);
+    }
+    r->band(Band::PageFooter, 6).pageNumber(0, 0, 197, 5);
+    std::vector<std::unique_ptr<report::Report>> out;
+    out.push_back(std::move(r));
+    return out;
+}
+
+}  // namespace tessor::client
