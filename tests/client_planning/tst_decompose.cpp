@@ -274,7 +274,7 @@ void TestDecompose::tickRule() {
 // ----------------------------------------------------------------------------------------
 
 void TestDecompose::guard_data() {
-    QTest::addColumn<QString>("state");  // '0', '1', '2', voided, completed
+    QTest::addColumn<QString>("state");  // '0', '1', '2', voided, started, completed
     QTest::addColumn<QStringList>("sql");
     QTest::addColumn<QString>("refusal");
     const QString confirmed = "当前生产单的物料需求已经审核，不能修改！";
@@ -291,6 +291,8 @@ void TestDecompose::guard_data() {
     QTest::newRow("delete after confirm") << "1" << QStringList{remove} << confirmed;
     QTest::newRow("unconfirm") << "1" << QStringList{flag.arg(0), edit} << "";
     QTest::newRow("unconfirm at 2") << "2" << QStringList{flag.arg(0)} << "当前生产单已经申请采购，不能取消审核物料需求！";
+    QTest::newRow("unconfirm once started") << "started" << QStringList{flag.arg(0)}
+                                            << "当前生产单已经启动生产，不能取消审核物料需求！";
     QTest::newRow("edit at 2") << "2" << QStringList{edit} << confirmed;
     QTest::newRow("voided order") << "voided" << QStringList{insert} << "当前生产单已经作废，不能修改物料需求！";
     QTest::newRow("completed order") << "completed" << QStringList{edit} << "当前生产单已经完成生产，不能修改物料需求！";
@@ -311,11 +313,18 @@ void TestDecompose::guard() {
         c.exec("update tProduceOrder set fSubmitFlag = 1, fSubmitUser = 'x' where fID = :o", {{"o", o}});
     if (state == "voided") c.exec("update tProduceOrder set fCancelFlag = 1, fCancelUser = 'x' where fID = :o", {{"o", o}});
     if (state == "completed") {
-        // started with its list confirmed, completed, then the list unconfirmed
+        // started with its list confirmed and completed; its list unconfirmed behind the guard
         c.exec("update tProduceOrder set fMCFlag = '1', fPCFlag = '1' where fID = :o", {{"o", o}});
         c.exec("update tProduceOrder set fBeginFlag = 1 where fID = :o", {{"o", o}});
         c.exec("update tProduceOrder set fEndFlag = 1 where fID = :o", {{"o", o}});
+        c.exec("alter table tProduceOrder disable trigger tr_produceorder_mcflag");
         c.exec("update tProduceOrder set fMCFlag = '0' where fID = :o", {{"o", o}});
+        c.exec("alter table tProduceOrder enable trigger tr_produceorder_mcflag");
+    }
+    if (state == "started") {
+        c.exec("update tProduceOrder set fSubmitFlag = 1, fSubmitUser = 'x' where fID = :o", {{"o", o}});
+        c.exec("update tProduceOrder set fMCFlag = '1', fPCFlag = '1' where fID = :o", {{"o", o}});
+        c.exec("update tProduceOrder set fBeginFlag = 1 where fID = :o", {{"o", o}});
     }
     if (state == "1" || state == "2") c.exec("update tProduceOrder set fMCFlag = '1' where fID = :o", {{"o", o}});
     if (state == "2") c.exec("update tProduceOrder set fMCFlag = '2' where fID = :o", {{"o", o}});
