@@ -2,6 +2,9 @@
 
 #include "client/shell/windowregistry.h"
 #include "client/stock/tfrmbilltransfer.h"
+#include "client/stock/tfrmstoragecheck.h"
+#include "client/stock/tfrmstoragefrost.h"
+#include "client/stock/tfrmstoragegather.h"
 #include "client/stock/tfrmtakemateriel.h"
 
 namespace tessor::client {
@@ -35,6 +38,14 @@ void registerStockWindows() {
     registerMove<StockMoveBill::Transfer, BillVariant::Query>("TfrmQueryBillTransfer");
     registerMove<StockMoveBill::Transition, BillVariant::Entry>("TfrmBillTransition");
     registerMove<StockMoveBill::Transition, BillVariant::Query>("TfrmQueryBillTransition");
+    registerWindowClass<TfrmStorageFrost>("TfrmStorageFrost");
+    registerWindowClass<TfrmStorageGather>("TfrmStorageGather");
+    registerWindowClass<TfrmStorageAccFact>("TfrmStorageAccFact");
+    registerWindowClass<TfrmStorageCheck>("TfrmStorageCheck");
+    registerWindowClass(QStringLiteral("TfrmQueryStorageCheck"),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmStorageCheck(owner, actionName, moduleId, BillVariant::Query);
+                        });
 }
 
 }  // namespace tessor::client
