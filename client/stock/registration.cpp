@@ -2,6 +2,7 @@
 
 #include "client/shell/windowregistry.h"
 #include "client/stock/tfrmbilltransfer.h"
+#include "client/stock/tfrmproductsin.h"
 #include "client/stock/tfrmstoragecheck.h"
 #include "client/stock/tfrmstoragefrost.h"
 #include "client/stock/tfrmstoragegather.h"
@@ -25,6 +26,13 @@ void registerMove(const char* className) {
                             return new TfrmBillTransfer(owner, actionName, moduleId, K, V);
                         });
 }
+template <ProductBill K, BillVariant V>
+void registerProducts(const char* className) {
+    registerWindowClass(QString::fromLatin1(className),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmProductsIn(owner, actionName, moduleId, K, V);
+                        });
+}
 }  // namespace
 
 void registerStockWindows() {
@@ -38,6 +46,12 @@ void registerStockWindows() {
     registerMove<StockMoveBill::Transfer, BillVariant::Query>("TfrmQueryBillTransfer");
     registerMove<StockMoveBill::Transition, BillVariant::Entry>("TfrmBillTransition");
     registerMove<StockMoveBill::Transition, BillVariant::Query>("TfrmQueryBillTransition");
+    registerProducts<ProductBill::In, BillVariant::Entry>("TfrmProductsIn");
+    registerProducts<ProductBill::In, BillVariant::Query>("TfrmQueryProductsIn");
+    registerProducts<ProductBill::Out, BillVariant::Entry>("TfrmProductsOut");
+    registerProducts<ProductBill::Out, BillVariant::Query>("TfrmQueryProductsOut");
+    registerProducts<ProductBill::Income, BillVariant::Entry>("TfrmProductsIncome");
+    registerProducts<ProductBill::Income, BillVariant::Query>("TfrmQueryProductsIncome");
     registerWindowClass<TfrmStorageFrost>("TfrmStorageFrost");
     registerWindowClass<TfrmStorageGather>("TfrmStorageGather");
     registerWindowClass<TfrmStorageAccFact>("TfrmStorageAccFact");
