@@ -155,6 +155,8 @@ private Q_SLOTS:
     void confirmedOnceByTheDatabase();
     void settledCountIsNotCountedAgain();
     void confirmNeedsTheRight();
+    void leavingEditModeAsksAboutUnsavedRows_data();
+    void leavingEditModeAsksAboutUnsavedRows();
     void rowsWindowCloseQuestion_data();
     void rowsWindowCloseQuestion();
     void report();
@@ -289,6 +291,10 @@ void TestStockCheck::countRowsSummedBesideTheBook() {
     QVERIFY(!a->acImportExecute());
     QCOMPARE(script.texts(), QStringList{"确定要提取盘点实存数吗？"});
     QCOMPARE(b.frozen(), QStringLiteral("S1.1001=10/0 S1.1002=4/0 S2.1001=7/0"));
+    // a row added by hand and not saved yet is written before the counts are fetched
+    QVERIFY(a->acNewExecute());
+    QVERIFY(write(a->grid, "fProductID", b.d.product3));
+    QVERIFY(write(a->grid, "fFactQty", 9));
     QVERIFY(a->acImportExecute());
     QCOMPARE(b.frozen(), QStringLiteral("S1.1001=10/8 S1.1002=4/0 S1.2001=0/1.5 S2.1001=7/0"));
     QCOMPARE(a->QRows.recordCount(), 3);
@@ -542,6 +548,43 @@ void TestStockCheck::confirmNeedsTheRight() {
 }
 
 // ----------------------------------------------------------------------------------------
+
+void TestStockCheck::leavingEditModeAsksAboutUnsavedRows_data() {
+    QTest::addColumn<int>("answer");  // msg::Answer
+    QTest::addColumn<bool>("editMode");
+    QTest::addColumn<int>("rows");    // shown afterwards
+    QTest::addColumn<int>("saved");
+    QTest::newRow("yes saves") << int(msg::Answer::Yes) << false << 1 << 1;
+    QTest::newRow("no drops them") << int(msg::Answer::No) << false << 0 << 0;
+    QTest::newRow("cancel stays in edit mode") << int(msg::Answer::Cancel) << true << 1 << 0;
+}
+
+// Rows not saved yet are not left behind unseen when 编辑 is switched off.
+void TestStockCheck::leavingEditModeAsksAboutUnsavedRows() {
+    QFETCH(int, answer);
+    QFETCH(bool, editMode);
+    QFETCH(int, rows);
+    QFETCH(int, saved);
+    Book b;
+    msg::Script script;
+    Window<TfrmStorageGather> g(new TfrmStorageGather(nullptr, QStringLiteral("chGatherStorage"), 4));
+    g->setStorage(b.s1);
+    QVERIFY(g->acModifyExecute());
+    QVERIFY(g->acModifyExecute());  // nothing typed: no question
+    QVERIFY(script.texts().isEmpty());
+    QVERIFY(g->acModifyExecute());
+    QVERIFY(g->acNewExecute());
+    QVERIFY(write(g->grid, "fProductID", b.d.product1));
+    QVERIFY(write(g->grid, "fQty", 4));
+    script.answer(msg::Answer(answer));
+    QCOMPARE(g->acModifyExecute(), !editMode);
+    QCOMPARE(script.texts(), QStringList{"是否保存当前的修改？"});
+    QCOMPARE(g->editMode(), editMode);
+    QCOMPARE(g->acModify->isChecked(), editMode);
+    QCOMPARE(g->cbStorage->isEnabled(), !editMode);
+    QCOMPARE(g->QRows.recordCount(), rows);
+    QCOMPARE(test::countOf(b.c(), "select count(*) from tStorageFact"), saved);
+}
 
 void TestStockCheck::rowsWindowCloseQuestion_data() {
     QTest::addColumn<bool>("editMode");
