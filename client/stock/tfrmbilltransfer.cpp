@@ -1,9 +1,9 @@
 #include "client/stock/tfrmbilltransfer.h"
 
 #include <QAction>
-#include <QSqlQuery>
 
 #include "client/frameworks/tfrmlookupstockbill.h"
+#include "client/stock/stockcheck.h"
 #include "report/recordsetsource.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
@@ -153,23 +153,12 @@ void TfrmBillTransfer::QMasterBeforePost() {
         throw data::DataError(QStringLiteral("移入仓库不能和移出仓库相同！"));
 }
 
-double TfrmBillTransfer::storageQty(const QVariant& storage, const QVariant& product) {
-    QSqlQuery q = connection().exec(
-        QStringLiteral("Select fCurQty from tStorageTotal where fStorageID=:StorageID and fProductID=:ProductID"),
-        {{QStringLiteral("StorageID"), storage.toInt()}, {QStringLiteral("ProductID"), product.toInt()}});
-    return q.next() ? q.value(0).toDouble() : 0.0;
-}
-
 // A quantity beyond the issuing storage's stock is kept; the keeper is warned.
 void TfrmBillTransfer::checkQty(RecordSet& rs, const QVariant& qty) {
-    if (Importing || blank(qty)) return;
-    const QVariant product = rs.value(QStringLiteral("fResID"));
-    const QVariant storage = QMaster.value(QStringLiteral("fOutDepot"));
-    if (blank(product) || blank(storage)) return;
-    const double onHand = storageQty(storage, product);
-    if (qty.toDouble() <= onHand) return;
-    msg::warning(this, QStringLiteral("库存数量不足！") + QStringLiteral("\n\r") +
-                           QStringLiteral("此产品在当前仓库的数量为：") + QString::number(onHand, 'g', 15));
+    if (Importing) return;
+    const QString message = shortStockWarning(connection(), QMaster.value(QStringLiteral("fOutDepot")),
+                                              rs.value(QStringLiteral("fResID")), qty);
+    if (!message.isEmpty()) msg::warning(this, message);
 }
 
 std::vector<std::unique_ptr<report::Report>> TfrmBillTransfer::reports() {

@@ -25,8 +25,6 @@ public:
 
     StockMoveBill kind() const { return kind_; }
     static BillDecl billDecl(StockMoveBill kind);
-    // The quantity of `product` in `storage` as stock on hand holds it (no row: 0).
-    double storageQty(const QVariant& storage, const QVariant& product);
 
 protected:
     void openLists() override;

@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QSqlQuery>
 
 #include "client/frameworks/tfrmlookupstockbill.h"
+#include "client/stock/stockcheck.h"
 #include "report/recordsetsource.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
@@ -327,22 +327,11 @@ void TfrmTakeMateriel::productChosen(RecordSet& rs) {
     rs.setValue(QStringLiteral("fPrePrice"), QProducts.lookup(QStringLiteral("fID"), {product}, QStringLiteral("fPrePrice")));
 }
 
-double TfrmTakeMateriel::storageQty(const QVariant& storage, const QVariant& product) {
-    QSqlQuery q = connection().exec(
-        QStringLiteral("Select fCurQty from tStorageTotal where fStorageID=:StorageID and fProductID=:ProductID"),
-        {{QStringLiteral("StorageID"), storage.toInt()}, {QStringLiteral("ProductID"), product.toInt()}});
-    return q.next() ? q.value(0).toDouble() : 0.0;
-}
-
 void TfrmTakeMateriel::checkQty(RecordSet& rs, const QVariant& qty) {
-    if (Importing || blank(qty)) return;
-    const QVariant product = rs.value(QStringLiteral("fResID"));
-    const QVariant storage = QMaster.value(QStringLiteral("fOutDepot"));
-    if (blank(product) || blank(storage)) return;
-    const double onHand = storageQty(storage, product);
-    if (qty.toDouble() <= onHand) return;
-    const QString message = QStringLiteral("库存数量不足！") + QStringLiteral("\n\r") +
-                            QStringLiteral("此产品在当前仓库的数量为：") + QString::number(onHand, 'g', 15);
+    if (Importing) return;
+    const QString message = shortStockWarning(connection(), QMaster.value(QStringLiteral("fOutDepot")),
+                                              rs.value(QStringLiteral("fResID")), qty);
+    if (message.isEmpty()) return;
     // extra materials are refused; the others are drawn and the keeper warned
     if (kind_ == MaterielBill::Supply) throw data::DataError(message);
     msg::warning(this, message);

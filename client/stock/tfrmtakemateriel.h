@@ -36,8 +36,6 @@ public:
 
     MaterielBill kind() const { return kind_; }
     static BillDecl billDecl(MaterielBill kind);
-    // The quantity of `product` in `storage` as stock on hand holds it (no row: 0).
-    double storageQty(const QVariant& storage, const QVariant& product);
 
 protected:
     void openLists() override;
