@@ -6,6 +6,7 @@
 // confirmed under its product income; the printed bills.
 #include <QAction>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -443,7 +444,14 @@ void TestReceipts::incomeProposesTheOrdersComponentQuantity() {
     QVERIFY(write(w.get(), 1, "fResID", b.d.product3));  // not a component
     QCOMPARE(w->QDetail.value(QStringLiteral("fQty")).toDouble(), 3.0);
     QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
+    // the components are read again only for another product: not by saving, nor by
+    // choosing the same order again
+    QSignalSpy reread(&w->QParts, &data::RecordSet::reset);
     QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
+    QVERIFY(w->acModifyExecute());
+    w->QMaster.setValue(QStringLiteral("fProduceID"), b.order);
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
+    QCOMPARE(reread.count(), 0);
     QCOMPARE(test::countOf(b.c(), "select count(*) from tProductIncomeSub l join tProduct p on p.fID = l.fResID "
                                   "where l.fID = :id and l.fPOQty is null "
                                   "and l.fPrePrice is not distinct from round(p.fPrePrice, 2) "
