@@ -38,7 +38,7 @@ void TfrmStockListBase::addStockGrid(const QString& qtyField, const QString& qty
     v->setSpacing(0);
     grid = addGrid({{QStringLiteral("fCode"), QStringLiteral("产品代码"), 100},
                     {QStringLiteral("fName"), QStringLiteral("名称"), 150},
-                    {QStringLiteral("fSpec"), QStringLiteral("规格"), 90},
+                    {QStringLiteral("fSpec"), QStringLiteral("规格"), 110},
                     {QStringLiteral("fColor"), QStringLiteral("颜色"), 60},
                     {QStringLiteral("fUnitsName"), QStringLiteral("单位"), 45},
                     {QStringLiteral("fPrePrice"), QStringLiteral("单价"), 80},
@@ -48,7 +48,8 @@ void TfrmStockListBase::addStockGrid(const QString& qtyField, const QString& qty
     grid->setObjectName(QStringLiteral("grid"));
     footer = new ui::SumFooter(grid, holder);
     footer->setObjectName(QStringLiteral("footer"));
-    footer->setCaption(QStringLiteral("合计："), true);
+    // the sums alone: on a list read a page at a time each figure costs a pass over the stock
+    footer->setCaption(QStringLiteral("合计："));
     footer->addSum(qtyField, QStringLiteral("0.00"));
     footer->addSum(QStringLiteral("rSumPrice"), QStringLiteral("0.00"));
     v->addWidget(footer);
@@ -100,10 +101,10 @@ void TfrmStockListBase::buildReport(report::Report& r, const report::DataSource&
         const char* format;
     };
     const QByteArray qtyName = qtyField_.toLatin1();
-    const Col cols[] = {{"fCode", "产品编号", 26, Align::Left, ""},
-                        {"fName", "产  品  名  称", 44, Align::Left, ""},
-                        {"fSpec", "规格", 24, Align::Left, ""},
-                        {"fColor", "颜色", 16, Align::Left, ""},
+    const Col cols[] = {{"fCode", "产品编号", 24, Align::Left, ""},
+                        {"fName", "产  品  名  称", 42, Align::Left, ""},
+                        {"fSpec", "规格", 30, Align::Left, ""},
+                        {"fColor", "颜色", 14, Align::Left, ""},
                         {"fUnitsName", "单位", 12, Align::Center, ""},
                         {qtyName.constData(), "库存数量", 22, Align::Right, "0.00"},
                         {"fPrePrice", "单价", 18, Align::Right, "0.00"},
@@ -133,9 +134,12 @@ void TfrmStockListBase::buildReport(report::Report& r, const report::DataSource&
     double sumX = left;
     for (const Col& c : cols) {
         h.text(x, 0, c.width, 7, QString::fromUtf8(c.caption), Align::Center).bold().boxed().vcenter().fill(QColor(235, 235, 235));
-        auto& f = d.field(x + 0.8, 0, c.width - 1.6, 6, QString::fromLatin1(c.field), c.align).vcenter();
-        if (*c.format) f.format(QString::fromLatin1(c.format));
-        d.box(x, 0, c.width, 6);
+        // long names and specifications wrap, and the whole row grows with them
+        auto& f = d.field(x, 0, c.width, 6, QString::fromLatin1(c.field), c.align).boxed().vcenter().stretch();
+        if (*c.format)
+            f.format(QString::fromLatin1(c.format));
+        else
+            f.grow();
         if (QLatin1String(c.field) == QLatin1String("rSumPrice")) sumX = x;
         x += c.width;
     }

@@ -373,11 +373,14 @@ void TfrmQueryStorageIO::buildReport(report::Report& r, const report::DataSource
     for (const Col& c : cols) {
         h.text(x, 0, c.width, 7, QString::fromUtf8(c.caption), Align::Center).bold().boxed().vcenter().fill(QColor(235, 235, 235));
         for (bool total : {false, true}) {
-            auto& f = d.field(x + 0.8, 0, c.width - 1.6, 6, QString::fromLatin1(c.field), c.align).vcenter().bold(total);
+            auto& f = d.field(x, 0, c.width, 6, QString::fromLatin1(c.field), c.align).boxed().vcenter().stretch().bold(total);
             f.visibleIf(total ? report::Condition(isTotal) : report::Condition(isMovement));
-            if (c.number) f.format(QStringLiteral("0.00"));
+            if (total) f.fill(QColor(242, 242, 242));
+            if (c.number)
+                f.format(QStringLiteral("0.00"));
+            else
+                f.grow();  // a long text wraps and the row grows
         }
-        d.box(x, 0, c.width, 6);
         x += c.width;
     }
     r.band(Band::PageFooter, 7).pageNumber(0, 1, page, 5, Align::Center);

@@ -553,7 +553,7 @@ void TestStockQueries::pageFunctions() {
 // looking at (build/screenshots).
 void TestStockQueries::look() {
     Book b;
-    b.c().exec("update tProduct set fName = '全棉斜纹布（精梳）', fSpec = '57/58英寸 32x32' where fCode = 'A100'");
+    b.c().exec("update tProduct set fName = '全棉斜纹布（精梳）特宽幅防缩水处理', fSpec = '57/58英寸 32x32 130x70' where fCode = 'A100'");
     b.move("S1", "A100", 1200, 18.5, "2026-02-27 10:00:00", "RK2602-0031");
     int n = 0;
     for (int day = 1; day <= 31; day += 2) {
@@ -587,6 +587,21 @@ void TestStockQueries::look() {
     const QString text = pdfOf(doc);
     QVERIFY2(text.contains(QStringLiteral("全棉斜纹布（精梳）")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("22200.00")), qPrintable(text));  // the opening 1200 at 18.50
+
+    b.move("S2", "A100", 86420.5, 18.5, "2026-04-02 10:00:00");
+    b.move("S2", "C1", 120000, 0.35, "2026-04-02 10:00:00");
+    Window<TfrmQueryStorageTotal> t(new TfrmQueryStorageTotal(nullptr, QStringLiteral("reStoreTotal"), 4));
+    t->show();
+    QTest::qWait(50);
+    save(t->grab().toImage(), QStringLiteral("stock-total-window"));
+    const report::Document list = t->renderReport();
+    QCOMPARE(list.warnings(), QStringList());
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        list.paint(0, p, dotsPerMm);
+    }
+    save(page, QStringLiteral("stock-total-report"));
 }
 
 QTEST_MAIN(TestStockQueries)
