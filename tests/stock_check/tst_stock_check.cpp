@@ -492,35 +492,44 @@ void TestStockCheck::confirmedOnceByTheDatabase() {
     QVERIFY(!q->lblSubmit->isHidden());
 }
 
-// A second stocktake of the same freeze (or of an older one) would take the difference
-// off again: the database refuses to confirm it; a later count is allowed.
+// A stocktake's correction is no movement of goods: a count whose book quantity was read
+// before another stocktake corrected the same product (the same freeze, or an older one
+// confirmed later) would take the difference off again. The database refuses to confirm
+// it; a count read after the correction is allowed.
 void TestStockCheck::settledCountIsNotCountedAgain() {
     Book b;
+    Connection& c = b.c();
     b.move(b.s1, b.d.product1, 10);
     b.frost(b.s1);
-    // counted 8, frozen yesterday
-    b.c().exec("update tStorageAccount set fFactQty = 8, fDate = fDate - interval '1 day'");
+    c.exec("update tStorageAccount set fFactQty = 8, fDate = fDate - interval '2 days'");
     const int first = b.stocktakeFromFreeze(b.s1);
-    const int again = b.stocktakeFromFreeze(b.s1);
+    const int sameFreeze = b.stocktakeFromFreeze(b.s1);
+    b.frost(b.s1);  // a later freeze, counted before the first stocktake is confirmed
+    c.exec("update tStorageAccount set fFactQty = 9, fDate = fDate - interval '1 day'");
+    const int laterFreeze = b.stocktakeFromFreeze(b.s1);
     b.confirm(first);
     QCOMPARE(b.onHand(b.s1, b.d.product1), 8.0);
-    const QString firstNo = b.c().scalar("select fNO from tCheck where fID = :id", {{"id", first}}).toString();
-    QCOMPARE(errorOf([&] { b.confirm(again); }),
-             QStringLiteral("产品“1001”已由盘点单 %1 盘点，不能按同一次或更早的帐存数量再盘点！").arg(firstNo));
+    const QString firstNo = c.scalar("select fNO from tCheck where fID = :id", {{"id", first}}).toString();
+    const QString refusal = QStringLiteral("产品“1001”已由盘点单 %1 盘点，不能按同一次或更早的帐存数量再盘点！").arg(firstNo);
+    QCOMPARE(errorOf([&] { b.confirm(sameFreeze); }), refusal);
+    QCOMPARE(errorOf([&] { b.confirm(laterFreeze); }), refusal);  // would leave 7, not the 9 counted
     QCOMPARE(b.onHand(b.s1, b.d.product1), 8.0);
-    // another storage is not concerned; a new freeze counts anew
+
+    // another storage is not concerned; a freeze after the correction counts anew
     b.move(b.s2, b.d.product1, 4);
     b.frost(b.s2);
     b.confirm(b.stocktakeFromFreeze(b.s2));
     b.frost(b.s1);
-    b.c().exec("update tStorageAccount set fFactQty = 7 where fStorageID = :s", {{"s", b.s1}});
+    c.exec("update tStorageAccount set fFactQty = 7, fDate = localtimestamp(0) + interval '1 minute' "
+           "where fStorageID = :s",
+           {{"s", b.s1}});
     b.confirm(b.stocktakeFromFreeze(b.s1));
     QCOMPARE(b.onHand(b.s1, b.d.product1), 7.0);
 
     // one product twice in one stocktake would take its book off twice
     const int twice = b.stocktakeFromFreeze(b.s1);
-    b.c().exec("insert into tCheckSub (fID, fResID, fAccountQty, fFactQty) values (:id, :p, 7, 1)",
-               {{"id", twice}, {"p", b.d.product1}});
+    c.exec("insert into tCheckSub (fID, fResID, fAccountQty, fFactQty) values (:id, :p, 7, 1)",
+           {{"id", twice}, {"p", b.d.product1}});
     QCOMPARE(errorOf([&] { b.confirm(twice); }), QStringLiteral("产品“1001”在盘点单中出现了多次，请合并后再审核！"));
 }
 
@@ -670,7 +679,6 @@ void TestStockCheck::windows() {
     Book b;
     b.move(b.s1, b.d.product1, 10);
     b.frost(b.s1);
-    b.c().exec("update tStorageAccount set fDate = fDate - interval '1 day'");
     b.confirm(b.stocktakeFromFreeze(b.s1));
     b.frost(b.s1);
     b.stocktakeFromFreeze(b.s1);

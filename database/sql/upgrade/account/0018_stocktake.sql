@@ -15,10 +15,11 @@
 --              = counted + the movements since the freeze,
 -- none of them counted twice.
 --
--- A count settles its storage and product once: confirming a stocktake whose line was
--- read at or before the moment another confirmed stocktake of the same storage read the
--- same product is refused, since that count already replaced the frozen book quantity
--- (two stocktakes imported from one freeze would otherwise post the difference twice).
+-- A count settles its storage and product once. A stocktake's correction is no movement
+-- of goods, so the rule holds only while no other stocktake corrected the same product in
+-- the same storage after the line's book quantity was read: confirming such a line is
+-- refused (two stocktakes imported from one freeze would otherwise post the difference
+-- twice, and a count read before an older stocktake was confirmed would undo it again).
 --
 -- A stocktake is confirmed once: no un-confirm, no counteraction, no changes afterwards.
 
@@ -114,10 +115,12 @@ begin
     raise exception '产品“%”在盘点单中出现了多次，请合并后再审核！', btrim(hit.fCode) using errcode = '23514';
   end if;
   perform pg_advisory_xact_lock(9, NEW.fDepot);
+  -- another stocktake's correction recorded at or after the line's book quantity was read
   select p.fCode, btrim(c.fNO) as fno into hit
   from tCheckSub l
-  join tCheckSub o on o.fResID = l.fResID and o.fFrostDate >= l.fFrostDate
-  join tCheck c on c.fID = o.fID and c.fDepot = NEW.fDepot and c.fSubmitFlag = 1 and c.fID <> NEW.fID
+  join tStorageIO io on io.fStorageID = NEW.fDepot and io.fProductID = l.fResID and io.fDate >= l.fFrostDate
+  join tStockPost sp on sp.fID = io.fPostID and sp.fMaster = 'tcheck'
+  join tCheck c on c.fID = sp.fBillID and c.fID <> NEW.fID
   join tProduct p on p.fID = l.fResID
   where l.fID = NEW.fID
   order by p.fCode
