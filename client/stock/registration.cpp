@@ -3,6 +3,8 @@
 #include "client/shell/windowregistry.h"
 #include "client/stock/tfrmbilltransfer.h"
 #include "client/stock/tfrmproductsin.h"
+#include "client/stock/tfrmquerystorage.h"
+#include "client/stock/tfrmquerystorageio.h"
 #include "client/stock/tfrmstoragecheck.h"
 #include "client/stock/tfrmstoragefrost.h"
 #include "client/stock/tfrmstoragegather.h"
@@ -52,6 +54,9 @@ void registerStockWindows() {
     registerProducts<ProductBill::Out, BillVariant::Query>("TfrmQueryProductsOut");
     registerProducts<ProductBill::Income, BillVariant::Entry>("TfrmProductsIncome");
     registerProducts<ProductBill::Income, BillVariant::Query>("TfrmQueryProductsIncome");
+    registerWindowClass<TfrmQueryStorageTotal>("TfrmQueryStorageTotal");
+    registerWindowClass<TfrmQueryStore>("TfrmQueryStore");
+    registerWindowClass<TfrmQueryStorageIO>("TfrmQueryStorageIO");
     registerWindowClass<TfrmStorageFrost>("TfrmStorageFrost");
     registerWindowClass<TfrmStorageGather>("TfrmStorageGather");
     registerWindowClass<TfrmStorageAccFact>("TfrmStorageAccFact");
