@@ -323,6 +323,7 @@ private:
                 switch (d.kind) {
                 case Item::Kind::Text: text = d.text; break;
                 case Item::Kind::Field: text = formatValue(ctx.value(d.text), d.format); break;
+                case Item::Kind::Param: text = formatValue(rep_.param(d.text), d.format); break;
                 case Item::Kind::Expr: text = d.expr ? formatValue(d.expr(ctx), d.format) : QString(); break;
                 case Item::Kind::Aggregate:
                     text = formatValue(d.expr ? ctx.aggregateExpr(d.agg, d.expr) : ctx.aggregate(d.agg, d.text),

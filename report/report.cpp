@@ -62,6 +62,10 @@ Item& BandLayout::field(double x, double y, double w, double h, const QString& f
     return add(textData(Item::Kind::Field, x, y, w, h, field, align));
 }
 
+Item& BandLayout::param(double x, double y, double w, double h, const QString& name, Align align) {
+    return add(textData(Item::Kind::Param, x, y, w, h, name, align));
+}
+
 Item& BandLayout::expr(double x, double y, double w, double h, Expr expr, Align align) {
     Item::Data d = textData(Item::Kind::Expr, x, y, w, h, {}, align);
     d.expr = std::move(expr);

@@ -81,7 +81,7 @@ struct Font {
 
 class Item {
 public:
-    enum class Kind { Text, Field, Expr, Aggregate, PageNumber, Company, Box, Line, Image, ImageField };
+    enum class Kind { Text, Field, Param, Expr, Aggregate, PageNumber, Company, Box, Line, Image, ImageField };
 
     // Text style
     Item& size(double points);
@@ -133,6 +133,9 @@ public:
     Item& text(double x, double y, double w, double h, const QString& text, Align align = Align::Left);
     // A field of the band's row (or of its master rows, or a report parameter).
     Item& field(double x, double y, double w, double h, const QString& field, Align align = Align::Left);
+    // A report parameter, also where the rows have a field of that name (a bill's header
+    // printed above lines that share its column names).
+    Item& param(double x, double y, double w, double h, const QString& name, Align align = Align::Left);
     // Anything computed: the callback's value is shown with the item's format.
     Item& expr(double x, double y, double w, double h, Expr expr, Align align = Align::Left);
     // Aggregates over the band's scope (see Context::aggregate).

@@ -360,7 +360,8 @@ std::vector<std::unique_ptr<report::Report>> TfrmTakeMateriel::reports() {
     auto pair = [&](double x, double yy, double lw, double w, const QString& label, const QString& field,
                     const QString& format = {}) {
         h.text(x, yy, lw, 5.5, label);
-        auto& f = h.field(x + lw, yy, w, 5.5, field);
+        // the header's own values: its fQty is not the lines' fQty
+        auto& f = h.param(x + lw, yy, w, 5.5, field);
         if (!format.isEmpty()) f.format(format);
     };
     pair(0, y, 20, 60, QStringLiteral("生产单号："), QStringLiteral("sProduceNO"));
@@ -374,8 +375,8 @@ std::vector<std::unique_ptr<report::Report>> TfrmTakeMateriel::reports() {
     pair(130, y + 12, 20, 47, QStringLiteral("审核日期："), QStringLiteral("fSubmitDate"), date);
     if (!supply) {
         h.text(0, y + 18, 20, 5.5, QStringLiteral("生产产品："));
-        h.field(20, y + 18, 25, 5.5, QStringLiteral("sProductCode"));
-        h.field(45, y + 18, 60, 5.5, QStringLiteral("sProductName"));
+        h.param(20, y + 18, 25, 5.5, QStringLiteral("sProductCode"));
+        h.param(45, y + 18, 60, 5.5, QStringLiteral("sProductName"));
         pair(130, y + 18, 20, 47, QStringLiteral("生产数量："), QStringLiteral("fQty"), QStringLiteral("0.00"));
     }
     pair(0, y + 24, 20, 177, QStringLiteral("备注："), QStringLiteral("fRemarks"));

@@ -5,15 +5,18 @@
 // return bringing stock back; the rights of confirming over the login handed to clients.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QTest>
 
 #include "client/shell/windows.h"
 #include "client/stock/tfrmtakemateriel.h"
+#include "report/document.h"
 #include "tests/client_bills/billfixture.h"
 #include "widgets/datagrid.h"
 #include "tests/support/clientsession.h"
+#include "tests/support/pdftext.h"
 #include "widgets/msgbox.h"
 
 using namespace tessor;
@@ -129,6 +132,7 @@ private Q_SLOTS:
     void windows();
     void confirmNeedsTheRight_data();
     void confirmNeedsTheRight();
+    void printed();
 };
 
 // ----------------------------------------------------------------------------------------
@@ -426,6 +430,42 @@ void TestMaterielIssue::confirmNeedsTheRight() {
              refusal);
     const double moved = type == 10 ? -1 : 1;
     QCOMPARE(b.onHand(moves, b.d.product2), refusal.isEmpty() ? before + moved : before);
+}
+
+// ----------------------------------------------------------------------------------------
+
+// The confirmed issue as the storekeeper prints it; the window and the form are kept as
+// pictures under the build's screenshots.
+void TestMaterielIssue::printed() {
+    Book b;
+    msg::Script script;
+    Window<TfrmTakeMateriel> w(open(MaterielBill::Issue));
+    w->resize(900, 620);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    fill(w.get(), b, b.store, b.workshop, b.d.product2, 4);
+    w->QMaster.setValue(QStringLiteral("fRemarks"), QStringLiteral("裁床第一批"));
+    QVERIFY(w->acAddLineExecute());
+    w->QDetail.setValue(QStringLiteral("fResID"), b.d.product3);
+    w->QDetail.setValue(QStringLiteral("fQty"), 2.5);
+    w->QDetail.setValue(QStringLiteral("fPrePrice"), 8);
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
+    QVERIFY2(w->acConfirmExecute(), qPrintable(script.last()));
+    const QString no = w->QMaster.value(QStringLiteral("fNO")).toString().trimmed();
+    const QString produceNo = b.c().scalar("select fNO from tProduceOrder where fID = :o", {{"o", b.order}}).toString();
+
+    const QString dir = QStringLiteral(TESSOR_BUILD_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    QTest::qWait(50);
+    QVERIFY(w->grab().save(dir + QStringLiteral("/materiel-issue-window.png")));
+    const QString pdf = dir + QStringLiteral("/materiel-issue.pdf");
+    QVERIFY(report::writePdf(w->renderReports(), pdf));
+    const QString text = test::squeezed(test::pdfText(pdf));
+    for (const QString& s : {QStringLiteral("领料单"), no, QStringLiteral("生产单号：") + produceNo,
+                             QStringLiteral("发料仓库：原料仓"), QStringLiteral("领料仓库：车间仓"),
+                             QStringLiteral("备注：裁床第一批"), QStringLiteral("生产数量：5.00"), QStringLiteral("12.00"), QStringLiteral("20.00"),
+                             QStringLiteral("合计：32.00")})
+        QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in ") + text));
 }
 
 QTEST_MAIN(TestMaterielIssue)
