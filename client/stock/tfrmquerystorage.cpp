@@ -115,7 +115,7 @@ void TfrmStockListBase::buildReport(report::Report& r, const report::DataSource&
     double width = 0;
     for (const Col& c : cols) width += c.width;
     const double left = (page - width) / 2;
-    const QString title = reportStorageLine().isEmpty() ? QStringLiteral("总仓库库存清单") : QStringLiteral("分仓库库存清单");
+    const QString title = reportTitle();
     r.setTitle(title);
     r.setData(rows);
 

@@ -38,7 +38,8 @@ protected:
     // Re-reads QQuery, keeping the filter on the rows it reads.
     void reread();
     void buildReport(report::Report& r, const report::DataSource& rows) override;
-    // The line under the title ("仓库：…"); none for the total list.
+    // The printed title, and the line under it ("仓库：…"; none for the total list).
+    virtual QString reportTitle() const { return QStringLiteral("总仓库库存清单"); }
     virtual QString reportStorageLine() const { return {}; }
 
     QString qtyField_;
@@ -72,6 +73,7 @@ public:
     void chooseStorage(const QVariant& storageId);
 
 protected:
+    QString reportTitle() const override { return QStringLiteral("分仓库库存清单"); }
     QString reportStorageLine() const override;
 };
 

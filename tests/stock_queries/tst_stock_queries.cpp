@@ -602,6 +602,14 @@ void TestStockQueries::look() {
         list.paint(0, p, dotsPerMm);
     }
     save(page, QStringLiteral("stock-total-report"));
+    client::TfrmStorageFilter* d = t->filterDialog();
+    d->prepare();
+    d->cbType->setKey(b.id("tProductType", "01-1"));
+    d->edCode->setText("A1%");
+    d->show();
+    QTest::qWait(50);
+    save(d->grab().toImage(), QStringLiteral("stock-filter-dialog"));
+    d->hide();
 }
 
 QTEST_MAIN(TestStockQueries)
