@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "client/frameworks/tfrmlookupstockbill.h"
+#include "database/proccall.h"
 #include "report/recordsetsource.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
@@ -178,19 +179,24 @@ void TfrmStorageCheck::acImportExecute() {
         QSqlQuery q = connection().exec(
             QStringLiteral("Select * from tStorageAccount where fStorageID=:DepotID order by fID"),
             {{QStringLiteral("DepotID"), depot.toInt()}});
-        if (!q.next()) {
+        const ResultTable rows = ResultTable::read(q);
+        if (rows.rowCount() == 0) {
             wait.restore();
             throw data::DataError(QStringLiteral("该仓库没有盘点数据！"));
         }
-        do {
+        // the products' texts in one statement, not one per line
+        QVariantList products;
+        for (int r = 0; r < rows.rowCount(); ++r) products << rows.value(r, QStringLiteral("fProductID"));
+        QProducts.resolveKeys(QStringLiteral("fID"), products);
+        for (int r = 0; r < rows.rowCount(); ++r) {
             QDetail.append();
-            QDetail.setValue(QStringLiteral("fResID"), q.value(QStringLiteral("fProductID")));
-            QDetail.setValue(QStringLiteral("fPrePrice"), q.value(QStringLiteral("fPrePrice")));
-            QDetail.setValue(QStringLiteral("fAccountQty"), q.value(QStringLiteral("fAccountQty")));
-            QDetail.setValue(QStringLiteral("fFactQty"), q.value(QStringLiteral("fFactQty")));
-            QDetail.setValue(QStringLiteral("fFrostDate"), q.value(QStringLiteral("fDate")));
+            QDetail.setValue(QStringLiteral("fResID"), rows.value(r, QStringLiteral("fProductID")));
+            QDetail.setValue(QStringLiteral("fPrePrice"), rows.value(r, QStringLiteral("fPrePrice")));
+            QDetail.setValue(QStringLiteral("fAccountQty"), rows.value(r, QStringLiteral("fAccountQty")));
+            QDetail.setValue(QStringLiteral("fFactQty"), rows.value(r, QStringLiteral("fFactQty")));
+            QDetail.setValue(QStringLiteral("fFrostDate"), rows.value(r, QStringLiteral("fDate")));
             QDetail.post();
-        } while (q.next());
+        }
     });
     QDetail.enableControls();
     Importing = false;
