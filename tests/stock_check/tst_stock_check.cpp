@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "client/frameworks/pickers.h"
 #include "client/shell/windows.h"
 #include "client/stock/tfrmstoragecheck.h"
 #include "client/stock/tfrmstoragefrost.h"
@@ -254,6 +255,14 @@ void TestStockCheck::countRowsSummedBesideTheBook() {
         QVERIFY(write(g->grid, "fQty", qty));
     }
     QCOMPARE(g->QRows.value(QStringLiteral("fUser")).toString(), QStringLiteral("系统管理员"));
+    // the product code's double-click puts the picked product into the row
+    client::installPicker(client::Picker::Product, [&b](QWidget*) { return b.d.product2; });
+    QVERIFY(g->acNewExecute());
+    Q_EMIT g->grid->lookupDoubleClicked(QStringLiteral("sCode"));
+    client::installPicker(client::Picker::Product, {});
+    QCOMPARE(g->QRows.value(QStringLiteral("fProductID")).toInt(), b.d.product2);
+    QCOMPARE(g->QRows.value(QStringLiteral("sName")).toString(), QStringLiteral("女式长裙"));
+    QVERIFY(g->acDeleteExecute());
     QVERIFY(g->acSaveExecute());
     QVERIFY(g->editMode());  // saving stays in edit mode
     QCOMPARE(test::countOf(b.c(), "select count(*) from tStorageFact where fStorageID = :id and fUser = '系统管理员' "
