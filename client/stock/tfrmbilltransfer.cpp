@@ -2,9 +2,9 @@
 
 #include <QAction>
 
+#include "client/frameworks/billform.h"
 #include "client/frameworks/tfrmlookupstockbill.h"
 #include "client/stock/stockcheck.h"
-#include "report/recordsetsource.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
 #include "widgets/lookupcombo.h"
@@ -16,7 +16,6 @@ namespace tessor::client {
 using data::FieldType;
 using data::RecordSet;
 using report::Align;
-using report::Band;
 
 namespace {
 
@@ -163,76 +162,39 @@ void TfrmBillTransfer::checkQty(RecordSet& rs, const QVariant& qty) {
 
 std::vector<std::unique_ptr<report::Report>> TfrmBillTransfer::reports() {
     const bool transfer = kind_ == StockMoveBill::Transfer;
-    auto r = std::make_unique<report::Report>();
-    r->setPage(report::Paper::A4, report::Orientation::Portrait, 6.35);
-    const QString title = transfer ? QStringLiteral("移 仓 单") : QStringLiteral("形态转换");
-    r->setTitle(title);
-    r->setData(std::make_shared<report::RecordSetSource>(QDetail));  // the lower list only
-    r->setParams(report::RecordSetSource(QMaster, true), 0);
     const QString date = QStringLiteral("yyyy-mm-dd");
-
-    auto& h = r->band(Band::Title, 34);
-    h.text(0, 0, 197, 10, title, Align::Center).size(18).bold().underline();
-    auto pair = [&](double x, double y, double lw, double w, const QString& label, const QString& field,
-                    const QString& format = {}) {
-        h.text(x, y, lw, 5.5, label);
-        auto& f = h.field(x + lw, y, w, 5.5, field);
-        if (!format.isEmpty()) f.format(format);
-    };
-    if (transfer) {
-        pair(0, 12, 20, 45, QStringLiteral("移出仓库："), QStringLiteral("sOutDepotName"));
-        pair(68, 12, 12, 50, QStringLiteral("NO："), QStringLiteral("fNO"));
-        pair(130, 12, 20, 47, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO"));
-        pair(0, 18, 20, 45, QStringLiteral("移入仓库："), QStringLiteral("sInDepotName"));
-        pair(130, 18, 20, 47, QStringLiteral("制单日期："), QStringLiteral("fDate"), date);
-        pair(0, 24, 20, 105, QStringLiteral("备注："), QStringLiteral("fRemarks"));
-        pair(130, 24, 20, 47, QStringLiteral("审核日期："), QStringLiteral("fSubmitDate"), date);
-    } else {
-        pair(0, 12, 20, 45, QStringLiteral("转出仓库："), QStringLiteral("sOutDepotName"));
-        pair(68, 12, 20, 42, QStringLiteral("转入仓库："), QStringLiteral("sInDepotName"));
-        pair(130, 12, 12, 55, QStringLiteral("单号："), QStringLiteral("fNO"));
-        pair(0, 18, 20, 45, QStringLiteral("经 手 人："), QStringLiteral("fShipper"));
-        pair(68, 18, 20, 42, QStringLiteral("收 货 人："), QStringLiteral("fConsignee"));
-        pair(130, 18, 24, 43, QStringLiteral("手工单据号："), QStringLiteral("fHandWorkNO"));
-    }
-
-    struct Col {
-        double w;
-        QString head, field, format;
-        Align align;
-    };
-    QList<Col> cols{{26, QStringLiteral("产品编号"), QStringLiteral("sCode"), {}, Align::Left},
-                    {50, QStringLiteral("产  品  名  称"), QStringLiteral("sName"), {}, Align::Left},
-                    {24, QStringLiteral("规格"), QStringLiteral("sSpec"), {}, Align::Left},
-                    {18, QStringLiteral("颜色"), QStringLiteral("sColor"), {}, Align::Left}};
-    if (transfer) cols << Col{14, QStringLiteral("单位"), QStringLiteral("sUnitsName"), {}, Align::Center};
-    cols << Col{20, QStringLiteral("数量"), QStringLiteral("fQty"), QStringLiteral("0.00"), Align::Right}
-         << Col{20, QStringLiteral("单价"), QStringLiteral("fPrePrice"), QStringLiteral("0.00"), Align::Right}
-         << Col{25, QStringLiteral("金额"), QStringLiteral("rSumPrice"), QStringLiteral("0.00"), Align::Right};
-    auto& ch = r->band(Band::ColumnHeader, 7);
-    auto& d = r->band(Band::Detail, 6.5);
-    double x = 0;
-    for (const Col& c : cols) {
-        ch.text(x, 0, c.w, 7, c.head, Align::Center).boxed().vcenter().bold();
-        auto& f = d.field(x, 0, c.w, 6.5, c.field, c.align).boxed().vcenter();
-        if (!c.format.isEmpty()) f.format(c.format);
-        x += c.w;
-    }
-    auto& s = r->band(Band::Summary, 16);
-    s.text(0, 0, x - 25, 6.5, QStringLiteral("合计："), Align::Right).boxed().vcenter().bold();
-    s.sum(x - 25, 0, 25, 6.5, QStringLiteral("rSumPrice"), Align::Right).format(QStringLiteral("0.00")).boxed().vcenter();
-    QList<std::pair<QString, QString>> signs{{QStringLiteral("制单人："), QStringLiteral("fMaker")},
-                                             {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")}};
+    BillForm form;
+    form.title = transfer ? QStringLiteral("移 仓 单") : QStringLiteral("形态转换");
     if (transfer)
-        signs << std::pair{QStringLiteral("收 货 人："), QStringLiteral("fConsignee")}
-              << std::pair{QStringLiteral("出 货 人："), QStringLiteral("fShipper")};
-    for (int i = 0; i < signs.size(); ++i) {
-        s.text(i * 49.0, 9, 18, 5.5, signs[i].first);
-        s.field(i * 49.0 + 18, 9, 30, 5.5, signs[i].second);
-    }
-    r->band(Band::PageFooter, 6).pageNumber(0, 0, 197, 5);
+        form.values = {{0, 12, 20, 45, QStringLiteral("移出仓库："), QStringLiteral("sOutDepotName")},
+                       {68, 12, 12, 50, QStringLiteral("NO："), QStringLiteral("fNO")},
+                       {130, 12, 20, 47, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO")},
+                       {0, 18, 20, 45, QStringLiteral("移入仓库："), QStringLiteral("sInDepotName")},
+                       {130, 18, 20, 47, QStringLiteral("制单日期："), QStringLiteral("fDate"), date},
+                       {0, 24, 20, 105, QStringLiteral("备注："), QStringLiteral("fRemarks")},
+                       {130, 24, 20, 47, QStringLiteral("审核日期："), QStringLiteral("fSubmitDate"), date}};
+    else
+        form.values = {{0, 12, 20, 45, QStringLiteral("转出仓库："), QStringLiteral("sOutDepotName")},
+                       {68, 12, 20, 42, QStringLiteral("转入仓库："), QStringLiteral("sInDepotName")},
+                       {130, 12, 12, 55, QStringLiteral("单号："), QStringLiteral("fNO")},
+                       {0, 18, 20, 45, QStringLiteral("经 手 人："), QStringLiteral("fShipper")},
+                       {68, 18, 20, 42, QStringLiteral("收 货 人："), QStringLiteral("fConsignee")},
+                       {130, 18, 24, 43, QStringLiteral("手工单据号："), QStringLiteral("fHandWorkNO")}};
+    form.columns = {{QStringLiteral("sCode"), QStringLiteral("产品编号"), 26},
+                    {QStringLiteral("sName"), QStringLiteral("产  品  名  称"), 50},
+                    {QStringLiteral("sSpec"), QStringLiteral("规格"), 24},
+                    {QStringLiteral("sColor"), QStringLiteral("颜色"), 18}};
+    if (transfer) form.columns << ListColumn{QStringLiteral("sUnitsName"), QStringLiteral("单位"), 14, Align::Center};
+    form.columns << ListColumn{QStringLiteral("fQty"), QStringLiteral("数量"), 20, Align::Right, QStringLiteral("0.00")}
+                 << ListColumn{QStringLiteral("fPrePrice"), QStringLiteral("单价"), 20, Align::Right, QStringLiteral("0.00")}
+                 << ListColumn{QStringLiteral("rSumPrice"), QStringLiteral("金额"), 25, Align::Right, QStringLiteral("0.00")};
+    form.signs = {{QStringLiteral("制单人："), QStringLiteral("fMaker")}, {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")}};
+    if (transfer)
+        form.signs << FormSign{QStringLiteral("收 货 人："), QStringLiteral("fConsignee")}
+                   << FormSign{QStringLiteral("出 货 人："), QStringLiteral("fShipper")};
+    form.signLabelWidth = 18;
     std::vector<std::unique_ptr<report::Report>> out;
-    out.push_back(std::move(r));
+    out.push_back(billFormReport(form, QMaster, QDetail));  // the lower list only
     return out;
 }
 

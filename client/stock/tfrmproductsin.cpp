@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 
+#include "client/frameworks/billform.h"
 #include "client/frameworks/tfrmlookupstockbill.h"
 #include "client/stock/stockcheck.h"
-#include "report/recordsetsource.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
@@ -19,7 +19,6 @@ namespace tessor::client {
 using data::FieldType;
 using data::RecordSet;
 using report::Align;
-using report::Band;
 
 namespace {
 
@@ -241,11 +240,6 @@ void TfrmProductsIn::declareHeader() {
     if (kind_ != ProductBill::Income) return;
 
     produceCombo = fieldEditor<ui::LookupCombo>(this, QStringLiteral("fProduceID"));
-    // the report's header names the order's quantity apart from the lines' fQty
-    QMaster.calculatedField(QStringLiteral("rProduceQty"), FieldType::Float).format(QStringLiteral("0.00"));
-    QMaster.onCalcFields.add([](data::CalcRow& row) {
-        row.set(QStringLiteral("rProduceQty"), row.value(QStringLiteral("fQty")));
-    });
     auto* box = new QWidget(pnlTop);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -332,87 +326,49 @@ void TfrmProductsIn::productChosen(RecordSet& rs) {
 
 std::vector<std::unique_ptr<report::Report>> TfrmProductsIn::reports() {
     const bool in = kind_ == ProductBill::In, out = kind_ == ProductBill::Out, income = kind_ == ProductBill::Income;
-    auto r = std::make_unique<report::Report>();
-    r->setPage(report::Paper::A4, report::Orientation::Portrait, 6.35);
-    const QString title = u8(textsOf(kind_).title);
-    r->setTitle(title);
-    r->setData(std::make_shared<report::RecordSetSource>(QDetail));
-    r->setParams(report::RecordSetSource(QMaster, true), 0);
     const QString date = QStringLiteral("yyyy-mm-dd");
-
-    auto& h = r->band(Band::Title, income ? 46 : 34);
-    h.text(0, 0, 197, 10, title, Align::Center).size(18).bold().underline();
-    auto pair = [&](double x, double y, double lw, double w, const QString& label, const QString& field,
-                    const QString& format = {}) {
-        h.text(x, y, lw, 5.5, label);
-        auto& f = h.field(x + lw, y, w, 5.5, field);
-        if (!format.isEmpty()) f.format(format);
-    };
-    if (!income) {
-        pair(0, 12, 12, 50, QStringLiteral("NO："), QStringLiteral("fNO"));
-        pair(68, 12, 20, 42, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO"));
-        pair(130, 12, 20, 47, QStringLiteral("制单日期："), QStringLiteral("fDate"), date);
-        pair(0, 18, 20, 42, in ? QStringLiteral("收货仓库：") : QStringLiteral("出货仓库："),
-             in ? QStringLiteral("sInDepotName") : QStringLiteral("sOutDepotName"));
-        pair(68, 18, 12, 50, QStringLiteral("备注："), QStringLiteral("fRemarks"));
-        pair(130, 18, 20, 47, in ? QStringLiteral("入仓日期：") : QStringLiteral("出仓日期："),
-             QStringLiteral("fSubmitDate"), date);
-    } else {
-        pair(0, 12, 12, 50, QStringLiteral("NO："), QStringLiteral("fNO"));
-        pair(68, 12, 20, 42, QStringLiteral("生产单号："), QStringLiteral("sProduceNO"));
-        h.text(130, 12, 20, 5.5, QStringLiteral("生产产品："));
-        h.field(150, 12, 18, 5.5, QStringLiteral("sProductCode"));
-        h.field(168, 12, 29, 5.5, QStringLiteral("sProductName"));
-        pair(0, 18, 20, 42, QStringLiteral("生产数量："), QStringLiteral("rProduceQty"), QStringLiteral("0.00"));
-        pair(68, 18, 20, 42, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO"));
-        pair(130, 18, 20, 47, QStringLiteral("生产部门："), QStringLiteral("sOutDepName"));
-        pair(0, 24, 20, 42, QStringLiteral("生产工序："), QStringLiteral("sDOName"));
-        pair(68, 24, 20, 42, QStringLiteral("制单日期："), QStringLiteral("fDate"), date);
-        pair(130, 24, 20, 47, QStringLiteral("收货部门："), QStringLiteral("sInDepName"));
-        pair(0, 30, 20, 42, QStringLiteral("收货仓库："), QStringLiteral("sInDepotName"));
-        pair(68, 30, 12, 117, QStringLiteral("备注："), QStringLiteral("fRemarks"));
-    }
-
-    struct Col {
-        double w;
-        QString head, field, format;
-        Align align;
-    };
-    const QList<Col> cols{
-        {26, QStringLiteral("产品编号"), QStringLiteral("sCode"), {}, Align::Left},
-        {48, QStringLiteral("产  品  名  称"), QStringLiteral("sName"), {}, Align::Left},
-        {22, QStringLiteral("规格"), QStringLiteral("sSpec"), {}, Align::Left},
-        {18, QStringLiteral("颜色"), QStringLiteral("sColor"), {}, Align::Left},
-        {14, QStringLiteral("单位"), QStringLiteral("sUnitsName"), {}, Align::Center},
-        {22, in ? QStringLiteral("入仓数量") : out ? QStringLiteral("出仓数量") : QStringLiteral("入库数量"),
-         QStringLiteral("fQty"), QStringLiteral("0.00"), Align::Right},
-        {22, income ? QStringLiteral("成本单价") : QStringLiteral("单价"), QStringLiteral("fPrePrice"),
-         QStringLiteral("0.00"), Align::Right},
-        {25, QStringLiteral("金额"), QStringLiteral("rSumPrice"), QStringLiteral("0.00"), Align::Right}};
-    auto& ch = r->band(Band::ColumnHeader, 7);
-    auto& d = r->band(Band::Detail, 6.5);
-    double x = 0;
-    for (const Col& c : cols) {
-        ch.text(x, 0, c.w, 7, c.head, Align::Center).boxed().vcenter().bold();
-        auto& f = d.field(x, 0, c.w, 6.5, c.field, c.align).boxed().vcenter();
-        if (!c.format.isEmpty()) f.format(c.format);
-        x += c.w;
-    }
-    auto& s = r->band(Band::Summary, 16);
-    s.text(0, 0, x - 25, 6.5, QStringLiteral("合计："), Align::Right).boxed().vcenter().bold();
-    s.sum(x - 25, 0, 25, 6.5, QStringLiteral("rSumPrice"), Align::Right).format(QStringLiteral("0.00")).boxed().vcenter();
-    const QString signs[][2] = {
-        {QStringLiteral("制单人："), QStringLiteral("fMaker")},
-        {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")},
-        {in ? QStringLiteral("入货人：") : out ? QStringLiteral("出货人：") : QStringLiteral("收货人："),
-         out ? QStringLiteral("fShipper") : QStringLiteral("fReceiver")}};
-    for (int i = 0; i < 3; ++i) {
-        s.text(i * 66.0, 9, 16, 5.5, signs[i][0]);
-        s.field(i * 66.0 + 16, 9, 48, 5.5, signs[i][1]);
-    }
-    r->band(Band::PageFooter, 6).pageNumber(0, 0, 197, 5);
+    BillForm form;
+    form.title = u8(textsOf(kind_).title);
+    form.headerHeight = income ? 46 : 34;
+    if (!income)
+        form.values = {{0, 12, 12, 50, QStringLiteral("NO："), QStringLiteral("fNO")},
+                       {68, 12, 20, 42, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO")},
+                       {130, 12, 20, 47, QStringLiteral("制单日期："), QStringLiteral("fDate"), date},
+                       {0, 18, 20, 42, in ? QStringLiteral("收货仓库：") : QStringLiteral("出货仓库："),
+                        in ? QStringLiteral("sInDepotName") : QStringLiteral("sOutDepotName")},
+                       {68, 18, 12, 50, QStringLiteral("备注："), QStringLiteral("fRemarks")},
+                       {130, 18, 20, 47, in ? QStringLiteral("入仓日期：") : QStringLiteral("出仓日期："),
+                        QStringLiteral("fSubmitDate"), date}};
+    else
+        form.values = {{0, 12, 12, 50, QStringLiteral("NO："), QStringLiteral("fNO")},
+                       {68, 12, 20, 42, QStringLiteral("生产单号："), QStringLiteral("sProduceNO")},
+                       {130, 12, 20, 18, QStringLiteral("生产产品："), QStringLiteral("sProductCode")},
+                       {168, 12, 0, 29, QString(), QStringLiteral("sProductName")},
+                       {0, 18, 20, 42, QStringLiteral("生产数量："), QStringLiteral("fQty"), QStringLiteral("0.00")},
+                       {68, 18, 20, 42, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO")},
+                       {130, 18, 20, 47, QStringLiteral("生产部门："), QStringLiteral("sOutDepName")},
+                       {0, 24, 20, 42, QStringLiteral("生产工序："), QStringLiteral("sDOName")},
+                       {68, 24, 20, 42, QStringLiteral("制单日期："), QStringLiteral("fDate"), date},
+                       {130, 24, 20, 47, QStringLiteral("收货部门："), QStringLiteral("sInDepName")},
+                       {0, 30, 20, 42, QStringLiteral("收货仓库："), QStringLiteral("sInDepotName")},
+                       {68, 30, 12, 117, QStringLiteral("备注："), QStringLiteral("fRemarks")}};
+    form.columns = {
+        {QStringLiteral("sCode"), QStringLiteral("产品编号"), 26},
+        {QStringLiteral("sName"), QStringLiteral("产  品  名  称"), 48},
+        {QStringLiteral("sSpec"), QStringLiteral("规格"), 22},
+        {QStringLiteral("sColor"), QStringLiteral("颜色"), 18},
+        {QStringLiteral("sUnitsName"), QStringLiteral("单位"), 14, Align::Center},
+        {QStringLiteral("fQty"), in ? QStringLiteral("入仓数量") : out ? QStringLiteral("出仓数量") : QStringLiteral("入库数量"),
+         22, Align::Right, QStringLiteral("0.00")},
+        {QStringLiteral("fPrePrice"), income ? QStringLiteral("成本单价") : QStringLiteral("单价"), 22, Align::Right,
+         QStringLiteral("0.00")},
+        {QStringLiteral("rSumPrice"), QStringLiteral("金额"), 25, Align::Right, QStringLiteral("0.00")}};
+    form.signs = {{QStringLiteral("制单人："), QStringLiteral("fMaker")},
+                  {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")},
+                  {in ? QStringLiteral("入货人：") : out ? QStringLiteral("出货人：") : QStringLiteral("收货人："),
+                   out ? QStringLiteral("fShipper") : QStringLiteral("fReceiver")}};
     std::vector<std::unique_ptr<report::Report>> reports;
-    reports.push_back(std::move(r));
+    reports.push_back(billFormReport(form, QMaster, QDetail));
     return reports;
 }
 

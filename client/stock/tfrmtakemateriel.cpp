@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
+#include "client/frameworks/billform.h"
 #include "client/frameworks/tfrmlookupstockbill.h"
 #include "client/stock/stockcheck.h"
-#include "report/recordsetsource.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
@@ -19,7 +19,6 @@ namespace tessor::client {
 using data::FieldType;
 using data::RecordSet;
 using report::Align;
-using report::Band;
 
 namespace {
 
@@ -341,90 +340,43 @@ std::vector<std::unique_ptr<report::Report>> TfrmTakeMateriel::reports() {
     const bool supply = kind_ == MaterielBill::Supply;
     const bool ret = kind_ == MaterielBill::Return;
     auto t = [ret](const char* issue, const char* back) { return QString::fromUtf8(ret ? back : issue); };
-    auto r = std::make_unique<report::Report>();
-    r->setPage(report::Paper::A4, report::Orientation::Portrait, 6.35);
-    const QString title = supply ? QStringLiteral("补料单") : t("领料单", "回料单");
-    r->setTitle(title);
-    r->setData(std::make_shared<report::RecordSetSource>(QDetail));
-    r->setParams(report::RecordSetSource(QMaster, true), 0);
     const QString date = QStringLiteral("yyyy-mm-dd");
-
-    auto& h = r->band(Band::Title, supply ? 52 : 46);
-    double y = 0;
-    if (supply) {
-        h.company(0, 0, 197, 7, Align::Center).size(13).bold();
-        y = 8;
-    }
-    h.text(0, y, 197, 10, title, Align::Center).size(18).bold().underline();
-    y += 12;
-    auto pair = [&](double x, double yy, double lw, double w, const QString& label, const QString& field,
-                    const QString& format = {}) {
-        h.text(x, yy, lw, 5.5, label);
-        // the header's own values: its fQty is not the lines' fQty
-        auto& f = h.param(x + lw, yy, w, 5.5, field);
-        if (!format.isEmpty()) f.format(format);
-    };
-    pair(0, y, 20, 60, QStringLiteral("生产单号："), QStringLiteral("sProduceNO"));
-    pair(68, y, 12, 50, QStringLiteral("NO："), QStringLiteral("fNO"));
-    pair(130, y, 20, 47, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO"));
-    pair(0, y + 6, 20, 45, t("发料部门：", "回料部门："), QStringLiteral("sOutDepName"));
-    pair(68, y + 6, 20, 42, t("领料部门：", "收料部门："), QStringLiteral("sInDepName"));
-    pair(130, y + 6, 20, 47, QStringLiteral("制单日期："), QStringLiteral("fDate"), date);
-    pair(0, y + 12, 20, 45, t("发料仓库：", "回料仓库："), QStringLiteral("sOutDepotName"));
-    pair(68, y + 12, 20, 42, t("领料仓库：", "收料仓库："), QStringLiteral("sInDepotName"));
-    pair(130, y + 12, 20, 47, QStringLiteral("审核日期："), QStringLiteral("fSubmitDate"), date);
-    if (!supply) {
-        h.text(0, y + 18, 20, 5.5, QStringLiteral("生产产品："));
-        h.param(20, y + 18, 25, 5.5, QStringLiteral("sProductCode"));
-        h.param(45, y + 18, 60, 5.5, QStringLiteral("sProductName"));
-        pair(130, y + 18, 20, 47, QStringLiteral("生产数量："), QStringLiteral("fQty"), QStringLiteral("0.00"));
-    }
-    pair(0, y + 24, 20, 177, QStringLiteral("备注："), QStringLiteral("fRemarks"));
-
-    struct Col {
-        double w;
-        QString head, field, format;
-        Align align;
-    };
-    QList<Col> cols{{26, QStringLiteral("产品编号"), QStringLiteral("sCode"), {}, Align::Left},
-                    {48, QStringLiteral("产  品  名  称"), QStringLiteral("sName"), {}, Align::Left},
-                    {22, QStringLiteral("规格"), QStringLiteral("sSpec"), {}, Align::Left},
-                    {18, QStringLiteral("颜色"), QStringLiteral("sColor"), {}, Align::Left}};
-    const Col unit{14, QStringLiteral("单位"), QStringLiteral("sUnitsName"), {}, Align::Center};
-    const Col need{22, QStringLiteral("生产用量"), QStringLiteral("fTotalQty"), QStringLiteral("0.00"), Align::Right};
+    BillForm form;
+    form.title = supply ? QStringLiteral("补料单") : t("领料单", "回料单");
+    form.company = supply;
+    form.headerHeight = 46;
+    form.values = {{0, 12, 20, 60, QStringLiteral("生产单号："), QStringLiteral("sProduceNO")},
+                   {68, 12, 12, 50, QStringLiteral("NO："), QStringLiteral("fNO")},
+                   {130, 12, 20, 47, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO")},
+                   {0, 18, 20, 45, t("发料部门：", "回料部门："), QStringLiteral("sOutDepName")},
+                   {68, 18, 20, 42, t("领料部门：", "收料部门："), QStringLiteral("sInDepName")},
+                   {130, 18, 20, 47, QStringLiteral("制单日期："), QStringLiteral("fDate"), date},
+                   {0, 24, 20, 45, t("发料仓库：", "回料仓库："), QStringLiteral("sOutDepotName")},
+                   {68, 24, 20, 42, t("领料仓库：", "收料仓库："), QStringLiteral("sInDepotName")},
+                   {130, 24, 20, 47, QStringLiteral("审核日期："), QStringLiteral("fSubmitDate"), date},
+                   {0, 36, 20, 177, QStringLiteral("备注："), QStringLiteral("fRemarks")}};
+    if (!supply)
+        form.values << FormValue{0, 30, 20, 25, QStringLiteral("生产产品："), QStringLiteral("sProductCode")}
+                    << FormValue{45, 30, 0, 60, QString(), QStringLiteral("sProductName")}
+                    << FormValue{130, 30, 20, 47, QStringLiteral("生产数量："), QStringLiteral("fQty"), QStringLiteral("0.00")};
+    form.columns = {{QStringLiteral("sCode"), QStringLiteral("产品编号"), 26},
+                    {QStringLiteral("sName"), QStringLiteral("产  品  名  称"), 48},
+                    {QStringLiteral("sSpec"), QStringLiteral("规格"), 22},
+                    {QStringLiteral("sColor"), QStringLiteral("颜色"), 18}};
+    const ListColumn unit{QStringLiteral("sUnitsName"), QStringLiteral("单位"), 14, Align::Center};
+    const ListColumn need{QStringLiteral("fTotalQty"), QStringLiteral("生产用量"), 22, Align::Right, QStringLiteral("0.00")};
     if (supply)
-        cols << need << unit;
+        form.columns << need << unit;
     else
-        cols << unit << need;
-    cols << Col{22, t("数量", "回料数量"), QStringLiteral("fQty"), QStringLiteral("0.00"), Align::Right};
-    if (!supply) cols << Col{25, QStringLiteral("金额"), QStringLiteral("rSumPrice"), QStringLiteral("0.00"), Align::Right};
-    auto& ch = r->band(Band::ColumnHeader, 7);
-    auto& d = r->band(Band::Detail, 6.5);
-    double x = 0;
-    for (const Col& c : cols) {
-        ch.text(x, 0, c.w, 7, c.head, Align::Center).boxed().vcenter().bold();
-        auto& f = d.field(x, 0, c.w, 6.5, c.field, c.align).boxed().vcenter();
-        if (!c.format.isEmpty()) f.format(c.format);
-        x += c.w;
-    }
-    auto& s = r->band(Band::Summary, 16);
-    double sy = 0;
-    if (!supply) {
-        s.text(0, 0, x - 25, 6.5, QStringLiteral("合计："), Align::Right).boxed().vcenter().bold();
-        s.sum(x - 25, 0, 25, 6.5, QStringLiteral("rSumPrice"), Align::Right).format(QStringLiteral("0.00")).boxed().vcenter();
-        sy = 9;
-    }
-    const QString signs[][2] = {{QStringLiteral("制单人："), QStringLiteral("fMaker")},
-                                {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")},
-                                {t("发料人：", "回料人："), QStringLiteral("fShipper")},
-                                {t("领料人：", "收料人："), QStringLiteral("fReceiver")}};
-    for (int i = 0; i < 4; ++i) {
-        s.text(i * 49.0, sy, 16, 5.5, signs[i][0]);
-        s.field(i * 49.0 + 16, sy, 32, 5.5, signs[i][1]);
-    }
-    r->band(Band::PageFooter, 6).pageNumber(0, 0, 197, 5);
+        form.columns << unit << need;
+    form.columns << ListColumn{QStringLiteral("fQty"), t("数量", "回料数量"), 22, Align::Right, QStringLiteral("0.00")};
+    if (!supply) form.columns << ListColumn{QStringLiteral("rSumPrice"), QStringLiteral("金额"), 25, Align::Right, QStringLiteral("0.00")};
+    form.signs = {{QStringLiteral("制单人："), QStringLiteral("fMaker")},
+                  {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")},
+                  {t("发料人：", "回料人："), QStringLiteral("fShipper")},
+                  {t("领料人：", "收料人："), QStringLiteral("fReceiver")}};
     std::vector<std::unique_ptr<report::Report>> out;
-    out.push_back(std::move(r));
+    out.push_back(billFormReport(form, QMaster, QDetail));
     return out;
 }
 
