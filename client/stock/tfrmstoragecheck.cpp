@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QSqlQuery>
 
+#include "client/frameworks/billform.h"
 #include "client/frameworks/tfrmlookupstockbill.h"
 #include "database/proccall.h"
-#include "report/recordsetsource.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
@@ -17,7 +17,6 @@ namespace tessor::client {
 using data::FieldType;
 using data::RecordSet;
 using report::Align;
-using report::Band;
 
 namespace {
 
@@ -204,67 +203,33 @@ void TfrmStorageCheck::acImportExecute() {
 }
 
 std::vector<std::unique_ptr<report::Report>> TfrmStorageCheck::reports() {
-    auto r = std::make_unique<report::Report>();
-    r->setPage(report::Paper::A4, report::Orientation::Portrait, 6.35);
-    r->setTitle(QStringLiteral("盘点单"));
-    r->setData(std::make_shared<report::RecordSetSource>(QDetail));
-    r->setParams(report::RecordSetSource(QMaster, true), 0);
     const QString date = QStringLiteral("yyyy-mm-dd");
     const QString number = QStringLiteral("0.00");
-
-    auto& h = r->band(Band::Title, 34);
-    h.text(0, 0, 197, 10, QStringLiteral("盘 点 单"), Align::Center).size(18).bold().underline();
-    auto pair = [&](double x, double y, double lw, double w, const QString& label, const QString& field,
-                    const QString& format = {}) {
-        h.text(x, y, lw, 5.5, label);
-        auto& f = h.field(x + lw, y, w, 5.5, field);
-        if (!format.isEmpty()) f.format(format);
-    };
-    pair(0, 12, 22, 45, QStringLiteral("单       号："), QStringLiteral("fNO"));
-    pair(70, 12, 20, 45, QStringLiteral("盘点仓库："), QStringLiteral("sDepotName"));
-    pair(140, 12, 12, 45, QStringLiteral("NO："), QStringLiteral("fNO"));
-    pair(0, 18, 22, 45, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO"));
-    pair(70, 18, 20, 45, QStringLiteral("制单日期："), QStringLiteral("fDate"), date);
-    pair(140, 18, 20, 37, QStringLiteral("盘点日期："), QStringLiteral("fCheckDate"), date);
-    pair(0, 24, 22, 175, QStringLiteral("备注："), QStringLiteral("fRemarks"));
-
-    struct Col {
-        double w;
-        QString head, field, format;
-        Align align;
-    };
-    const QList<Col> cols{{22, QStringLiteral("产品编号"), QStringLiteral("sCode"), {}, Align::Left},
-                          {40, QStringLiteral("产  品  名  称"), QStringLiteral("sName"), {}, Align::Left},
-                          {18, QStringLiteral("规格"), QStringLiteral("sSpec"), {}, Align::Left},
-                          {14, QStringLiteral("颜色"), QStringLiteral("sColor"), {}, Align::Left},
-                          {12, QStringLiteral("单位"), QStringLiteral("sUnitsName"), {}, Align::Center},
-                          {16, QStringLiteral("单价"), QStringLiteral("fPrePrice"), number, Align::Right},
-                          {18, QStringLiteral("帐存数量"), QStringLiteral("fAccountQty"), number, Align::Right},
-                          {18, QStringLiteral("实存数量"), QStringLiteral("fFactQty"), number, Align::Right},
-                          {18, QStringLiteral("盈亏数量"), QStringLiteral("fAdjustQty"), number, Align::Right},
-                          {21, QStringLiteral("盈亏金额"), QStringLiteral("rAdjustSum"), number, Align::Right}};
-    auto& ch = r->band(Band::ColumnHeader, 7);
-    auto& d = r->band(Band::Detail, 6.5);
-    double x = 0;
-    for (const Col& c : cols) {
-        ch.text(x, 0, c.w, 7, c.head, Align::Center).boxed().vcenter().bold();
-        auto& f = d.field(x, 0, c.w, 6.5, c.field, c.align).boxed().vcenter();
-        if (!c.format.isEmpty()) f.format(c.format);
-        x += c.w;
-    }
-    auto& s = r->band(Band::Summary, 16);
-    s.text(0, 0, x - 21, 6.5, QStringLiteral("合计："), Align::Right).boxed().vcenter().bold();
-    s.sum(x - 21, 0, 21, 6.5, QStringLiteral("rAdjustSum"), Align::Right).format(number).boxed().vcenter();
-    const QList<std::pair<QString, QString>> signs{{QStringLiteral("制单人："), QStringLiteral("fMaker")},
-                                                   {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")},
-                                                   {QStringLiteral("盘点人："), QStringLiteral("fChecker")}};
-    for (int i = 0; i < signs.size(); ++i) {
-        s.text(i * 66.0, 9, 16, 5.5, signs[i].first);
-        s.field(i * 66.0 + 16, 9, 40, 5.5, signs[i].second);
-    }
-    r->band(Band::PageFooter, 6).pageNumber(0, 0, 197, 5);
+    BillForm form;
+    form.title = QStringLiteral("盘 点 单");
+    form.values = {{0, 12, 22, 45, QStringLiteral("单       号："), QStringLiteral("fNO")},
+                   {70, 12, 20, 45, QStringLiteral("盘点仓库："), QStringLiteral("sDepotName")},
+                   {140, 12, 12, 45, QStringLiteral("NO："), QStringLiteral("fNO")},
+                   {0, 18, 22, 45, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO")},
+                   {70, 18, 20, 45, QStringLiteral("制单日期："), QStringLiteral("fDate"), date},
+                   {140, 18, 20, 37, QStringLiteral("盘点日期："), QStringLiteral("fCheckDate"), date},
+                   {0, 24, 22, 175, QStringLiteral("备注："), QStringLiteral("fRemarks")}};
+    form.columns = {{QStringLiteral("sCode"), QStringLiteral("产品编号"), 22},
+                    {QStringLiteral("sName"), QStringLiteral("产  品  名  称"), 40},
+                    {QStringLiteral("sSpec"), QStringLiteral("规格"), 18},
+                    {QStringLiteral("sColor"), QStringLiteral("颜色"), 14},
+                    {QStringLiteral("sUnitsName"), QStringLiteral("单位"), 12, Align::Center},
+                    {QStringLiteral("fPrePrice"), QStringLiteral("单价"), 16, Align::Right, number},
+                    {QStringLiteral("fAccountQty"), QStringLiteral("帐存数量"), 18, Align::Right, number},
+                    {QStringLiteral("fFactQty"), QStringLiteral("实存数量"), 18, Align::Right, number},
+                    {QStringLiteral("fAdjustQty"), QStringLiteral("盈亏数量"), 18, Align::Right, number},
+                    {QStringLiteral("rAdjustSum"), QStringLiteral("盈亏金额"), 21, Align::Right, number}};
+    form.sumField = QStringLiteral("rAdjustSum");
+    form.signs = {{QStringLiteral("制单人："), QStringLiteral("fMaker")},
+                  {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")},
+                  {QStringLiteral("盘点人："), QStringLiteral("fChecker")}};
     std::vector<std::unique_ptr<report::Report>> out;
-    out.push_back(std::move(r));
+    out.push_back(billFormReport(form, QMaster, QDetail));
     return out;
 }
 
