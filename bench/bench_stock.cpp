@@ -216,10 +216,12 @@ int main(int argc, char* argv[]) {
         QList<std::tuple<int, int, int>> in;
         for (int p : shared) in << std::make_tuple(p, 100000, 5);
         confirm(c, "tTIn", newBill(c, "tTIn", 22, s2, s1, in), true);
+        confirm(c, "tTIn", newBill(c, "tTIn", 22, s1, s2, in), true);
         std::atomic<int> ready{0};
         std::atomic<bool> stop{false};
         std::atomic<long> transitions{0};
         std::atomic<long> failures{0};
+        std::atomic<long> refused{0};  // un-confirming what has since gone out
         std::vector<std::thread> threads;
         const QString name = db.name();
         for (int t = 0; t < clients; ++t) {
@@ -246,6 +248,10 @@ int main(int argc, char* argv[]) {
                             ++transitions;
                         }
                     } catch (const DbError& e) {
+                        if (e.sqlState() == QLatin1String("23514")) {
+                            ++refused;
+                            continue;
+                        }
                         ++failures;
                         std::fprintf(stderr, "client %d: %s (%s)\n", t, qPrintable(e.message()), qPrintable(e.sqlState()));
                     }
@@ -264,8 +270,9 @@ int main(int argc, char* argv[]) {
         const int broken =
             c.scalar(QString::fromUtf8(kViolations).replace(":p", "'{" + idTexts.join(u',') + "}'::int[]")).toInt();
         std::printf("%d connections, 10-line bills on the same 50 products for %.0f s: %ld confirmations and "
-                    "un-confirmations (%.0f a second), %ld failed\n",
-                    clients, elapsed, transitions.load(), double(transitions.load()) / elapsed, failures.load());
+                    "un-confirmations (%.0f a second), %ld un-confirmations refused (stock gone out), %ld failed\n",
+                    clients, elapsed, transitions.load(), double(transitions.load()) / elapsed, refused.load(),
+                    failures.load());
         std::printf("invariant violations: %d (goal 0)\n", broken);
     }
     return 0;

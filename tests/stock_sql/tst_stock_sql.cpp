@@ -14,21 +14,14 @@
 #include "database/connection.h"
 #include "database/proccall.h"
 #include "tests/support/testdb.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using tessor::test::TestDatabase;
 
 namespace {
 
-template <typename F>
-QString errorOf(F f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        return e.message().isEmpty() ? QStringLiteral("?") : e.message();
-    }
-    return {};
-}
+using test::errorOf;
 
 std::unique_ptr<Connection> connectAs(const ConnectionParams& p, const QString& database) {
     auto c = std::make_unique<Connection>();
@@ -284,7 +277,8 @@ void TestStockSql::cleanup() { db_.reset(); }
 
 void TestStockSql::postings_data() {
     // Each bill: "family [storages]|lines|actions", actions "confirm", "unconfirm",
-    // "counteract" in turn; "@n|actions" acts again on the n-th bill of the row.
+    // "counteract" in turn, "unconfirm!" one the database refuses; "@n|actions" acts again
+    // on the n-th bill of the row.
     // Before each row S1 holds 10 of P1 at 5; P2's cost price is 4.
     QTest::addColumn<QStringList>("bills");
     QTest::addColumn<QString>("totals");
@@ -302,7 +296,13 @@ void TestStockSql::postings_data() {
         << QStringList{"receipt|P1:10@7,P2:1@2,P1:20@8|confirm"} << "S1.P1=40@7 S1.P2=1@2"
         << QStringList{"S1.P1 +10 =20 @6 io7", "S1.P1 +20 =40 @7 io8", "S1.P2 +1 =1 @2 io2"};
     QTest::newRow("receipt, unconfirmed after an issue took its stock")
-        << QStringList{"receipt|P1:10@7|confirm", "issue|P1:15|confirm", "@1|unconfirm"} << "S1.P1=-5@6"
+        << QStringList{"receipt|P1:10@7|confirm", "issue|P1:15|confirm", "@1|unconfirm!"} << "S1.P1=5@6"
+        << QStringList{"S1.P1 +10 =20 @6 io7", "S1.P1 -15 =5 @6 io6"};
+    QTest::newRow("receipt, unconfirmed while its stock is below zero")
+        << QStringList{"issue|P1:15|confirm", "receipt|P1:2@9|confirm", "@2|unconfirm!"} << "S1.P1=-3@9"
+        << QStringList{"S1.P1 -15 =-5 @5 io5", "S1.P1 +2 =-3 @9 io9"};
+    QTest::newRow("receipt, counteracted after an issue took its stock")
+        << QStringList{"receipt|P1:10@7|confirm", "issue|P1:15|confirm", "@1|counteract"} << "S1.P1=-5@6"
         << QStringList{"S1.P1 +10 =20 @6 io7", "S1.P1 -15 =5 @6 io6", "S1.P1 -10 =-5 @6 io7"};
     QTest::newRow("receipt reversed for more value than is left")
         << QStringList{"receipt|P1:10@50|confirm", "issue|P1:9|confirm", "receipt|P1:9@1|confirm", "@1|unconfirm"}
@@ -346,6 +346,9 @@ void TestStockSql::postings_data() {
     QTest::newRow("transfer, counteracted")
         << QStringList{"transfer S1 S2|P1:4|confirm,counteract"} << "S1.P1=10@5 S2.P1=0@5"
         << QStringList{"S1.P1 -4 =6 @5 io5", "S2.P1 +4 =4 @5 io5", "S1.P1 +4 =10 @5 io5", "S2.P1 -4 =0 @5 io5"};
+    QTest::newRow("transfer, unconfirmed after its goods left the receiving storage")
+        << QStringList{"transfer S1 S2|P1:4|confirm", "issue S2|P1:3|confirm", "@1|unconfirm!"}
+        << "S1.P1=6@5 S2.P1=1@5" << QStringList{"S1.P1 -4 =6 @5 io5", "S2.P1 +4 =4 @5 io5", "S2.P1 -3 =1 @5 io5"};
     QTest::newRow("transfer of two products, lines in any order")
         << QStringList{"transfer S1 S2|P2:1,P1:4|confirm"} << "S1.P1=6@5 S1.P2=-1@4 S2.P1=4@5 S2.P2=1@4"
         << QStringList{"S1.P1 -4 =6 @5 io5", "S2.P1 +4 =4 @5 io5", "S1.P2 -1 =-1 @4 io4", "S2.P2 +1 =1 @4 io4"};
@@ -387,7 +390,9 @@ void TestStockSql::postings() {
             bill = {family(parts[0].section(u' ', 0, 0)), newBill(c(), parts[0], parts[1])};
             made << bill;
         }
-        for (const QString& action : parts.last().split(u',')) {
+        for (QString action : parts.last().split(u',')) {
+            const bool refused = action.endsWith(u'!');
+            if (refused) action.chop(1);
             const QString master = QLatin1String(bill.first->master);
             const QString error = errorOf([&] {
                 if (action == QLatin1String("counteract"))
@@ -395,7 +400,10 @@ void TestStockSql::postings() {
                 else
                     setConfirmed(c(), master, bill.second, action == QLatin1String("confirm"));
             });
-            QVERIFY2(error.isEmpty(), qPrintable(b + ": " + error));
+            if (refused)
+                QVERIFY2(error.contains(QStringLiteral("的库存已经发出，不能弃审！")), qPrintable(b + ": " + error));
+            else
+                QVERIFY2(error.isEmpty(), qPrintable(b + ": " + error));
             const QStringList broken = violations(c());
             QVERIFY2(broken.isEmpty(), qPrintable(b + " " + action + ": " + broken.join(u',')));
         }
@@ -538,7 +546,12 @@ void TestStockSql::concurrentConfirmsKeepTheInvariant() {
                     const char* master = kind == 0 ? "tTIn" : kind == 1 ? "tTOut" : "tTMove";
                     const int id = newBill(*conn, QLatin1String(spec), lines.join(u','));
                     setConfirmed(*conn, QLatin1String(master), id, true);
-                    if (rng.bounded(3) == 0) setConfirmed(*conn, QLatin1String(master), id, false);
+                    // taking back what has since gone out is refused; the bill stays confirmed
+                    if (rng.bounded(3) == 0) try {
+                            setConfirmed(*conn, QLatin1String(master), id, false);
+                        } catch (const DbError& e) {
+                            if (e.sqlState() != QLatin1String("23514")) throw;
+                        }
                 }
             } catch (const DbError& e) {
                 errors[size_t(t)] = e.sqlState() + " " + e.message();
