@@ -16,22 +16,14 @@
 #include "database/connection.h"
 #include "database/proccall.h"
 #include "tests/support/testdb.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using tessor::test::TestDatabase;
 
 namespace {
 
-// The message of the DbError `f` throws, or an empty text when it succeeds.
-template <typename F>
-QString errorOf(F f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        return e.message().isEmpty() ? QStringLiteral("?") : e.message();
-    }
-    return {};
-}
+using test::errorOf;
 
 std::unique_ptr<Connection> connectTo(const QString& database) {
     auto c = std::make_unique<Connection>();

@@ -15,6 +15,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/sumfooter.h"
 #include "widgets/msgbox.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using client::BillDecl;
@@ -27,6 +28,8 @@ using data::RecordSet;
 using test::BillData;
 
 namespace {
+
+using test::Window;
 
 // An order-like source bill whose lines an executing bill takes from, the executing
 // bill, a bill made per source line, and a plan of requested quantities.
@@ -105,15 +108,6 @@ const char* const kCapsSql = R"(
       fID integer primary key references tProduct (fID), fCode varchar(20), fName varchar(50),
       fQty numeric(10,2), fPOunSubmitQty numeric(10,2));
 )";
-
-template <class W>
-struct Window {
-    QPointer<W> w;
-    explicit Window(W* window) : w(window) {}
-    ~Window() { delete w.data(); }
-    W* operator->() const { return w.data(); }
-    W* get() const { return w.data(); }
-};
 
 // The executing bill: lines with a product, a quantity, a price and the order line.
 class TfrmCapOut : public client::TfrmBillBase {

@@ -30,6 +30,7 @@
 #include "tests/support/boxfocus.h"
 #include "widgets/msgbox.h"
 #include "widgets/sumfooter.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using client::BillVariant;
@@ -38,6 +39,8 @@ using test::BillData;
 using test::OrderState;
 
 namespace {
+
+using test::Window;
 
 // A counteracted stock bill in miniature, declared on the framework as the stock bills
 // will be: its tables, a search dialog of the stock family, its line columns.
@@ -93,14 +96,6 @@ int testBill(Connection& c, const BillData& d, bool confirm) {
 }
 
 // The window and every box it shows, for one test.
-template <class W>
-struct Window {
-    QPointer<W> w;
-    explicit Window(W* window) : w(window) {}
-    ~Window() { delete w.data(); }
-    W* operator->() const { return w.data(); }
-};
-
 QStringList enabledActions(client::TfrmBillBase* w) {
     QStringList names;
     const char* const all[] = {"acNew",     "acModify",  "acDelete",     "acSave",   "acCancel", "acAddLine",

@@ -24,12 +24,15 @@
 #include "tests/support/clientsession.h"
 #include "widgets/dateedit.h"
 #include "widgets/msgbox.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using namespace tessor::client;
 using msg::Answer;
 
 namespace {
+
+using test::errorOf;
 
 // "2024-02-29=6/10" is a day with standard time 6 and maximum 10; "…=8/24@2025" keeps
 // it in accounting year 2025.
@@ -51,15 +54,6 @@ QString calendar(Connection& c) {
                     "fMaxTime::int || case when fActYear <> fYear then '@' || fActYear else '' end, ' ' "
                     "order by fDay), '') from tCalendar")
         .toString();
-}
-
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        return e.message();
-    }
-    return {};
 }
 
 }  // namespace

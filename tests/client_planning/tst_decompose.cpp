@@ -16,6 +16,7 @@
 #include "tests/support/clientsession.h"
 #include "widgets/datagrid.h"
 #include "widgets/msgbox.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using client::ExactQty;
@@ -24,6 +25,8 @@ using client::TfrmQueryMaterielDec;
 using msg::Answer;
 
 namespace {
+
+using test::errorOf;
 
 // A BOM "P>X:1,P>Y:3,X>M:2" (assembly>component:quantity per assembly); every code
 // named, and `product`, becomes a product.
@@ -108,15 +111,6 @@ QTreeWidgetItem* nodeOf(TfrmMaterielDecompose* w, const QString& code) {
 // What a click on a node's check box does.
 void toggle(QTreeWidgetItem* item) {
     item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-}
-
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        return e.message();
-    }
-    return {};
 }
 
 bool enabled(TfrmMaterielDecompose* w, const char* name) { return w->action(QString::fromLatin1(name))->isEnabled(); }

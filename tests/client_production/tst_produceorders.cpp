@@ -16,6 +16,7 @@
 #include "tests/client_bills/billfixture.h"
 #include "tests/support/clientsession.h"
 #include "widgets/msgbox.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using client::ProduceWindow;
@@ -24,14 +25,8 @@ using test::BillData;
 
 namespace {
 
-template <class W>
-struct Window {
-    QPointer<W> w;
-    explicit Window(W* window) : w(window) {}
-    ~Window() { delete w.data(); }
-    W* operator->() const { return w.data(); }
-    W* get() const { return w.data(); }
-};
+using test::Window;
+using test::errorOf;
 
 TfrmProduceOrder* open(ProduceWindow kind) {
     static const char* const actions[] = {"buProduceOrder", "buBeginProduce", "buFinishProduce", "seProduceOrder"};
@@ -67,15 +62,6 @@ struct Book {
         return id;
     }
 };
-
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        return e.message();
-    }
-    return {};
-}
 
 bool visible(TfrmProduceOrder* w, const char* action) { return w->action(QString::fromLatin1(action))->isVisible(); }
 

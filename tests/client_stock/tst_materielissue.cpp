@@ -18,6 +18,7 @@
 #include "tests/support/clientsession.h"
 #include "tests/support/pdftext.h"
 #include "widgets/msgbox.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using client::BillVariant;
@@ -27,14 +28,7 @@ using test::BillData;
 
 namespace {
 
-template <class W>
-struct Window {
-    QPointer<W> w;
-    explicit Window(W* window) : w(window) {}
-    ~Window() { delete w.data(); }
-    W* operator->() const { return w.data(); }
-    W* get() const { return w.data(); }
-};
+using test::Window;
 
 QString errorOf(const std::function<void()>& f) {
     try {

@@ -8,21 +8,14 @@
 #include "database/connection.h"
 #include "database/proccall.h"
 #include "tests/support/testdb.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using tessor::test::TestDatabase;
 
 namespace {
 
-template <typename F>
-QString errorOf(F f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        return e.message().isEmpty() ? QStringLiteral("?") : e.message();
-    }
-    return {};
-}
+using test::errorOf;
 
 // An article A made of 2 X and 1 Y; X is made of 3 Z. Produce order 1 makes 10 A.
 const char* const kFixture = R"(

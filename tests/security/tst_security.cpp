@@ -20,21 +20,14 @@
 #include "tests/support/rawclient.h"
 #include "tests/support/serversettings.h"
 #include "tests/support/testdb.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using tessor::test::TestDatabase;
 
 namespace {
 
-template <typename F>
-QString errorOf(F f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        return e.message().isEmpty() ? QStringLiteral("?") : e.message();
-    }
-    return {};
-}
+using test::errorOf;
 
 std::unique_ptr<Connection> connectAs(const ConnectionParams& p, const QString& database) {
     auto c = std::make_unique<Connection>();

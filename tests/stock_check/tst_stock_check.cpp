@@ -25,6 +25,7 @@
 #include "widgets/msgbox.h"
 #include "widgets/recordsetmodel.h"
 #include "widgets/sumfooter.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using client::BillVariant;
@@ -37,23 +38,8 @@ using test::BillData;
 
 namespace {
 
-template <class W>
-struct Window {
-    QPointer<W> w;
-    explicit Window(W* window) : w(window) {}
-    ~Window() { delete w.data(); }
-    W* operator->() const { return w.data(); }
-    W* get() const { return w.data(); }
-};
-
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        return e.message();
-    }
-    return {};
-}
+using test::Window;
+using test::errorOf;
 
 // A cell typed into a grid as the user would.
 bool write(ui::DataGrid* grid, const char* field, const QVariant& v) {

@@ -25,6 +25,7 @@
 #include "widgets/lookupcombo.h"
 #include "widgets/msgbox.h"
 #include "widgets/sumfooter.h"
+#include "tests/support/testhelpers.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -38,14 +39,7 @@ using client::TfrmQueryStore;
 
 namespace {
 
-template <class W>
-struct Window {
-    QPointer<W> w;
-    explicit Window(W* window) : w(window) {}
-    ~Window() { delete w.data(); }
-    W* operator->() const { return w.data(); }
-    W* get() const { return w.data(); }
-};
+using test::Window;
 
 // Two storages; product types 01 面料 with the sub-types 01-1 and 01-10, and 02 辅料;
 // four products.

@@ -20,6 +20,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/msgbox.h"
 #include "widgets/recordsetmodel.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using client::BillVariant;
@@ -31,23 +32,8 @@ Q_DECLARE_METATYPE(ProductBill)
 
 namespace {
 
-template <class W>
-struct Window {
-    QPointer<W> w;
-    explicit Window(W* window) : w(window) {}
-    ~Window() { delete w.data(); }
-    W* operator->() const { return w.data(); }
-    W* get() const { return w.data(); }
-};
-
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DbError& e) {
-        return e.message();
-    }
-    return {};
-}
+using test::Window;
+using test::errorOf;
 
 const char* actionOf(ProductBill kind, bool query) {
     switch (kind) {
