@@ -100,7 +100,7 @@ TfrmBillTransfer::TfrmBillTransfer(QWidget* owner, const QString& actionName, in
                                  FieldDecl(QStringLiteral("sUnitsName")).grid(45),
                                  FieldDecl(QStringLiteral("sColor")).grid(60),
                                  FieldDecl(QStringLiteral("sSpec")).grid(70),
-                                 FieldDecl(QStringLiteral("fQty")).format(QStringLiteral("0.00")).grid(80),
+                                 FieldDecl(QStringLiteral("fQty")).positive().format(QStringLiteral("0.00")).grid(80),
                                  FieldDecl(QStringLiteral("fPrePrice")).grid(80),
                                  FieldDecl(QStringLiteral("rSumPrice")).grid(100, {}, true)};
     for (int list = 0; list < lineListCount(); ++list) {

@@ -97,7 +97,7 @@ TfrmProductsIn::TfrmProductsIn(QWidget* owner, const QString& actionName, int mo
                   FieldDecl(QStringLiteral("sColor")).grid(60),
                   FieldDecl(QStringLiteral("sUnitsName")).grid(45),
                   FieldDecl(QStringLiteral("fQty"), out ? QStringLiteral("出库数量") : QStringLiteral("入库数量"))
-                      .format(QStringLiteral("0.00")).grid(80),
+                      .positive().format(QStringLiteral("0.00")).grid(80),
                   FieldDecl(QStringLiteral("fPrePrice"),
                             kind == ProductBill::Income ? QStringLiteral("成本单价") : QStringLiteral("单价"))
                       .grid(80),

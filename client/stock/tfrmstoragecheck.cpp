@@ -98,7 +98,7 @@ TfrmStorageCheck::TfrmStorageCheck(QWidget* owner, const QString& actionName, in
                                                                         rs.number(QStringLiteral("fAccountQty")));
                       }),
                   FieldDecl(QStringLiteral("fFactQty"), QStringLiteral("实存数量")).type(FieldType::Decimal)
-                      .format(qty).grid(75)
+                      .minimum(0).format(qty).grid(75)
                       .onChange([](RecordSet& rs) {
                           rs.setValue(QStringLiteral("fAdjustQty"), rs.number(QStringLiteral("fFactQty")) -
                                                                         rs.number(QStringLiteral("fAccountQty")));

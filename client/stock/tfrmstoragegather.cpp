@@ -325,7 +325,7 @@ void TfrmStorageRows::reject() {
 TfrmStorageGather::TfrmStorageGather(QWidget* owner, const QString& actionName, int moduleId)
     : TfrmStorageRows(owner, actionName, moduleId, QStringLiteral("盘点数据录入"), QStringLiteral("tStorageFact"),
                       {FieldDecl(QStringLiteral("fQty"), QStringLiteral("盘点数量")).type(FieldType::Decimal)
-                           .format(QStringLiteral("0.00")).grid(80),
+                           .minimum(0).format(QStringLiteral("0.00")).grid(80),
                        FieldDecl(QStringLiteral("fDate"), QStringLiteral("录入时间")).type(FieldType::DateTime)
                            .format(QStringLiteral("yyyy-mm-dd hh:nn:ss")).grid(130),
                        FieldDecl(QStringLiteral("fUser"), QStringLiteral("录入人")).grid(70, {}, true)}) {
@@ -346,7 +346,7 @@ TfrmStorageAccFact::TfrmStorageAccFact(QWidget* owner, const QString& actionName
           {FieldDecl(QStringLiteral("fAccountQty"), QStringLiteral("帐存数量")).type(FieldType::Decimal)
                .format(QStringLiteral("0.00")).grid(80, {}, true),
            FieldDecl(QStringLiteral("fFactQty"), QStringLiteral("实存数量")).type(FieldType::Decimal)
-               .format(QStringLiteral("0.00")).grid(80),
+               .minimum(0).format(QStringLiteral("0.00")).grid(80),
            FieldDecl(QStringLiteral("rAdjustQty"), QStringLiteral("盈亏数量")).format(QStringLiteral("0.00"))
                .grid(80, {}, true),
            FieldDecl(QStringLiteral("fDate"), QStringLiteral("冻结时间")).type(FieldType::DateTime)

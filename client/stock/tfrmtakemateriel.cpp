@@ -210,7 +210,7 @@ TfrmTakeMateriel::TfrmTakeMateriel(QWidget* owner, const QString& actionName, in
                            FieldDecl(QStringLiteral("sSpec")).grid(70),
                            FieldDecl(QStringLiteral("fTotalQty"), QStringLiteral("生产用量")).type(FieldType::Decimal)
                                .format(QStringLiteral("0.00")).grid(80, {}, true),
-                           FieldDecl(QStringLiteral("fQty"), t("数量", "回料数量")).format(QStringLiteral("0.00")).grid(80),
+                           FieldDecl(QStringLiteral("fQty"), t("数量", "回料数量")).positive().format(QStringLiteral("0.00")).grid(80),
                            FieldDecl(QStringLiteral("fPrePrice"), QStringLiteral("单价"))};
     if (!supply) lines << FieldDecl(QStringLiteral("rSumPrice")).grid(100, {}, true);
     declareLines(lines);

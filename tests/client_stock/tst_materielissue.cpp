@@ -118,6 +118,8 @@ private Q_SLOTS:
     void issueConfirmUnconfirmCounteract();
     void shortStock_data();
     void shortStock();
+    void quantityAboveZero_data();
+    void quantityAboveZero();
     void saveChecks_data();
     void saveChecks();
     void changingTheOrderAsksFirst();
@@ -460,6 +462,31 @@ void TestMaterielIssue::printed() {
                              QStringLiteral("备注：裁床第一批"), QStringLiteral("生产数量：5.00"), QStringLiteral("12.00"), QStringLiteral("20.00"),
                              QStringLiteral("合计：32.00")})
         QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in ") + text));
+}
+
+// ----------------------------------------------------------------------------------------
+
+void TestMaterielIssue::quantityAboveZero_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("qty");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("issue, negative") << int(MaterielBill::Issue) << -2.0 << "数量必须大于 0";
+    QTest::newRow("extra issue, zero") << int(MaterielBill::Supply) << 0.0 << "数量必须大于 0";
+    QTest::newRow("return, negative") << int(MaterielBill::Return) << -1.0 << "回料数量必须大于 0";
+}
+
+// Taking back or giving out goes by its own bill, never by a sign on another's line.
+void TestMaterielIssue::quantityAboveZero() {
+    QFETCH(int, kind);
+    QFETCH(double, qty);
+    QFETCH(QString, refusal);
+    Book b;
+    msg::Script script;
+    Window<TfrmTakeMateriel> w(open(MaterielBill(kind)));
+    fill(w.get(), b, b.store, b.workshop, b.d.product2, 1);
+    QCOMPARE(errorOf([&] { w->QDetail.setValue(QStringLiteral("fQty"), qty); }),
+             QStringLiteral("“%1”不在允许的范围内（%2）").arg(QString::number(qty), refusal));
+    QCOMPARE(w->QDetail.value(QStringLiteral("fQty")).toDouble(), 1.0);
 }
 
 QTEST_MAIN(TestMaterielIssue)
