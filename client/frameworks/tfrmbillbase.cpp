@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -827,6 +828,16 @@ bool TfrmBillBase::acDelLineExecute() {
     return ui::guarded(this, [&] { lines(list).remove(); });
 }
 
+void TfrmBillBase::pickInto(Picker picker, LookupList& list, const QString& field) {
+    if (!QMaster.isEditing()) return;
+    const int id = pick(picker, this);
+    if (id <= 0) return;
+    ui::guarded(this, [&] {
+        list.ensureKey(id);  // a partner made since the list was read
+        QMaster.setValue(field, id);
+    });
+}
+
 void TfrmBillBase::pickProduct() {
     int list = focusedLines();
     if (list < 0 || !lists_[size_t(list)].decl.products) list = 0;
@@ -847,10 +858,24 @@ void TfrmBillBase::pickProduct() {
 // ----------------------------------------------------------------------------------------
 // life-cycle stamps
 
+namespace {
+// Another transaction's locks made the database give up on this one: running it again succeeds.
+// A row another user changed is no such failure: it needs the clerk.
+bool transient(const DbError& e) {
+    return (e.sqlState() == QLatin1String("40001") || e.sqlState() == QLatin1String("40P01")) &&
+           !dynamic_cast<const data::WriteConflict*>(&e);
+}
+}  // namespace
+
 bool TfrmBillBase::stamp(const std::function<void()>& set, const std::function<void()>& before,
                          const std::function<void()>& after) {
     ui::WaitCursor wait;
-    try {
+    const auto undo = [this] {
+        if (QMaster.isEditing()) QMaster.cancel();
+        QMaster.cancelUpdates();
+        ui::guarded(this, [this] { eachList([](RecordSet& l) { l.attach(); }); });
+    };
+    for (int attempt = 1;; ++attempt) try {
         Transaction t(connection());
         if (before) {
             before();
@@ -862,15 +887,16 @@ bool TfrmBillBase::stamp(const std::function<void()>& set, const std::function<v
         QMaster.post();
         applyHeader(QMaster);
         t.commit();
+        break;
     } catch (const data::Abort&) {
-        if (QMaster.isEditing()) QMaster.cancel();
-        QMaster.cancelUpdates();
-        ui::guarded(this, [this] { eachList([](RecordSet& l) { l.attach(); }); });
+        undo();
         return false;
     } catch (const DbError& e) {
-        if (QMaster.isEditing()) QMaster.cancel();
-        QMaster.cancelUpdates();
-        ui::guarded(this, [this] { eachList([](RecordSet& l) { l.attach(); }); });
+        undo();
+        if (transient(e) && attempt < 3) {
+            QThread::msleep(20 * attempt);
+            continue;
+        }
         wait.restore();
         msg::error(this, QStringLiteral("操作失败！\r\n") + e.message());
         const auto* conflict = dynamic_cast<const data::WriteConflict*>(&e);

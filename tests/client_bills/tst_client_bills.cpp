@@ -152,6 +152,8 @@ private Q_SLOTS:
     void failedEditKeepsDatabase();
     void numbersWhileAnotherTransactionDraws();
     void counteractTwiceIsRefused();
+    void transientFailuresAreRetried_data();
+    void transientFailuresAreRetried();
     void usedOrderRefusals();
     void deleteBill();
     void contractImportFillsOrder();
@@ -912,6 +914,46 @@ void TestClientBills::counteractTwiceIsRefused() {
     QVERIFY(!c.inTransaction());
     QCOMPARE(stale->QMaster.value(QStringLiteral("fCancelFlag")).toInt(), 0);
     QVERIFY(!stale->isEditing());
+}
+
+void TestClientBills::transientFailuresAreRetried_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("failures");  // how many attempts the database gives up on
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("serialization failure once") << "40001" << 1 << true;
+    QTest::newRow("deadlock twice") << "40P01" << 2 << true;
+    QTest::newRow("deadlock every time") << "40P01" << 100 << false;
+    QTest::newRow("another refusal") << "23514" << 1 << false;
+}
+
+// A confirmation the database gave up on because of other transactions' locks is run
+// again without a word; what keeps failing is shown once, with nothing confirmed.
+void TestClientBills::transientFailuresAreRetried() {
+    QFETCH(QString, code);
+    QFETCH(int, failures);
+    QFETCH(bool, confirmed);
+    test::ClientSession cs;
+    const BillData d = BillData::seed(cs.account());
+    Connection& c = cs.account();
+    cs.db().run(QString::fromUtf8(kTestBillSql));
+    cs.db().run(QStringLiteral(
+        "create sequence flaky;"
+        "create function fn_flaky() returns trigger language plpgsql security definer as $$"
+        "begin if nextval('flaky') <= %1 then raise exception 'flaky' using errcode = '%2'; end if; return new; end $$;"
+        "create trigger flaky before update of fSubmitFlag on tTestBill for each row execute function fn_flaky();")
+                    .arg(failures)
+                    .arg(code));
+    const int id = testBill(c, d, false);
+    msg::Script script;
+    Window<TfrmTestBill> w(new TfrmTestBill(BillVariant::Entry));
+    QVERIFY(w->QMaster.locate(QStringLiteral("fID"), {id}));
+    QCOMPARE(w->acConfirmExecute(), confirmed);
+    QCOMPARE(script.texts().value(0), QStringLiteral("你确定要审核当前单据吗?"));
+    QCOMPARE(script.shown().size(), confirmed ? 1 : 2);
+    QCOMPARE(test::countOf(c, "select count(*) from tTestBill where fSubmitFlag = 1 and fID = :id", id), confirmed ? 1 : 0);
+    QCOMPARE(c.scalar("select last_value from flaky").toInt(),
+             code == "23514" ? 1 : confirmed ? failures + 1 : 3);
+    QVERIFY(!c.inTransaction());
 }
 
 void TestClientBills::usedOrderRefusals() {
