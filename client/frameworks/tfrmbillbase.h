@@ -12,6 +12,7 @@
 
 #include "client/frameworks/recordcore.h"
 #include "client/frameworks/fielddecl.h"
+#include "client/frameworks/pickers.h"
 #include "client/frameworks/tfrmimportbase.h"
 #include "client/frameworks/tfrmlookupbase.h"
 #include "client/lookups/lookups.h"
@@ -187,6 +188,9 @@ public:
     bool acPrintExecute();
     void acImportExecute();
     void pickProduct();  // the product combo's double-click
+    // A header's partner combo double-clicked: while editing, the picker's choice (a row
+    // of `list`, read again when it lacks it) goes into `field`.
+    void pickInto(Picker picker, LookupList& list, const QString& field);
     // Re-opens the master on FindSQL + conditions.
     void reopen(const QString& conditions = {});
     // All reports of acPrintExecute(), laid out one after the other.
