@@ -3,6 +3,7 @@
 // graph), the tick rule, the guard the database keeps over the list and its flag for any
 // writer, and the window's held list: confirming, rebuilding, cancelling, failed saves.
 #include <QAction>
+#include <QDir>
 #include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
@@ -127,6 +128,7 @@ private Q_SLOTS:
     void totals_data();
     void totals();
     void tickRule();
+    void picture();
     void guard_data();
     void guard();
     void confirmAndUnconfirm();
@@ -520,6 +522,29 @@ void TestDecompose::pageFunctions() {
     QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
     w->close();
     QTRY_VERIFY(w.isNull());
+}
+
+// ----------------------------------------------------------------------------------------
+
+// The window as a planner sees it, kept under the build's screenshots: the tree with two
+// assemblies taken whole and the list they give.
+void TestDecompose::picture() {
+    Book b("P>X:1,P>Y:3,X>M:2,X>N:0.5,Y>K:1.25");
+    const int o = b.order("P", "120");
+    msg::Script script;
+    Window<TfrmMaterielDecompose> w(decomposeWindow());
+    w->resize(1000, 620);
+    QVERIFY(w->openOrder(o));
+    w->tree()->expandAll();
+    toggle(nodeOf(w.w, "X"));
+    toggle(nodeOf(w.w, "Y"));
+    w->acBatchInsertExecute();
+    QCOMPARE(held(w.w), QStringLiteral("X=120.00;Y=360.00"));
+    QTest::qWait(50);
+    const QString dir = QStringLiteral(TESSOR_BUILD_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    QVERIFY(w->grab().save(dir + QStringLiteral("/decomposition-window.png")));
+    QVERIFY(script.texts().isEmpty());
 }
 
 QTEST_MAIN(TestDecompose)
