@@ -13,7 +13,7 @@ namespace {
 
 QList<LookupDecl> declare() {
     const QString code = QStringLiteral("fCode");
-    QList<LookupDecl> d(int(Lookup::DepartmentNames) + 1);
+    QList<LookupDecl> d(int(Lookup::Buyers) + 1);
     d[int(Lookup::Products)] = {
         QStringLiteral("select fID, fCode, fName, fSpec, fColor, fLevel, fUnitsName, fPrePrice, fTypeID, fTypeCode, "
                        "fEnglishName from vProduct"),
@@ -43,6 +43,12 @@ QList<LookupDecl> declare() {
                                QStringLiteral("fName"),
                                {{code, QStringLiteral("编码"), 60}, {QStringLiteral("fName"), QStringLiteral("名称"), 100}},
                                {QStringLiteral("tEmployee"), QStringLiteral("tEType")}};
+    d[int(Lookup::Buyers)] = {QStringLiteral("select fID, fCode, fName, fStatus from vBuyer"),
+                              code,
+                              QStringLiteral("fName"),
+                              QStringLiteral("fName"),
+                              {{QStringLiteral("fName"), QStringLiteral("名称"), 100}, {code, QStringLiteral("编码"), 60}},
+                              {QStringLiteral("tEmployee"), QStringLiteral("tEType")}};
     const QString tree = QStringLiteral("select fID, fParentID, fCode, fCode || '_' || fName as fName from %1");
     d[int(Lookup::Areas)] = {tree.arg(QStringLiteral("tArea")), code, QStringLiteral("fID"), QStringLiteral("fName"),
                              {}, {QStringLiteral("tArea")}};

@@ -25,6 +25,7 @@ enum class Lookup {
     Storages,       // tStorage
     Departments,    // tDepartment
     DepartmentNames,  // tDepartment shown "code_name", by name (the products dialogs)
+    Buyers,         // vBuyer, the purchasers
 };
 
 struct LookupDecl {

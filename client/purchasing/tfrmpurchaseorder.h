@@ -1,0 +1,33 @@
+#pragma once
+
+#include "client/frameworks/tfrmbillbase.h"
+
+namespace tessor::ui {
+class LookupCombo;
+}
+
+namespace tessor::client {
+
+// Purchase orders (bill type 4), the twin of the sell order. One class serves the five
+// windows: the order window (Entry) and, by variant, 采购订单审核 (Review), 采购订单作废
+// (Cancel), 采购订单结单 (Finish) and 采购订单查询 (Query).
+class TfrmPurchaseOrder : public TfrmBillBase {
+    Q_OBJECT
+public:
+    TfrmPurchaseOrder(QWidget* owner, const QString& actionName, int moduleId,
+                      BillVariant variant = BillVariant::Entry);
+
+    LookupList QProvider, QBuyer;
+    ui::LookupCombo* providerCombo;
+
+    static BillDecl billDecl();
+    static SearchDecl searchDecl();
+    // The printed order ("采 购 订 单") of the current order.
+    std::unique_ptr<report::Report> orderReport();
+
+protected:
+    void openLists() override;
+    std::vector<std::unique_ptr<report::Report>> reports() override;
+};
+
+}  // namespace tessor::client
