@@ -474,7 +474,7 @@ begin
   return null;
 end $$;
 create trigger t5_back_check after update of fOutQty, fBackQty on tSellOrderSub
-  for each row when (NEW.fBackQty > NEW.fOutQty) execute function fn_sellorder_line_back_check();
+  for each row when (NEW.fBackQty > NEW.fOutQty and NEW.fOutQty < OLD.fOutQty) execute function fn_sellorder_line_back_check();
 
 select fn_bill_register(2, 'tSellOut', array['tSellOutSub'], 'C', linefree => array['fSOSubID']);
 select fn_bill_register(3, 'tSellBack', array['tSellBackSub'], 'C', linefree => array['fSOSubID']);
