@@ -6,6 +6,7 @@
 #include "client/masterdata/registration.h"
 #include "client/planning/registration.h"
 #include "client/production/registration.h"
+#include "client/purchasing/registration.h"
 #include "client/sales/registration.h"
 #include "client/session/clientsettings.h"
 #include "client/session/tdmclient.h"
@@ -52,6 +53,7 @@ int main(int argc, char* argv[]) {
     // The windows the page functions open, one call per client library, lowest first.
     registerMasterdataWindows();
     registerSalesWindows();
+    registerPurchasingWindows();
     registerPlanningWindows();
     registerProductionWindows();
     registerStockWindows();

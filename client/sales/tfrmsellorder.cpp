@@ -150,15 +150,7 @@ void TfrmSellOrder::openLists() {
     QSeller.open();
 }
 
-void TfrmSellOrder::pickCustomer() {
-    if (!QMaster.isEditing()) return;
-    const int id = pick(Picker::Customer, this);
-    if (id <= 0) return;
-    ui::guarded(this, [&] {
-        QCustomer.ensureKey(id);  // a customer made since the list was read
-        QMaster.setValue(QStringLiteral("fCustomerID"), id);
-    });
-}
+void TfrmSellOrder::pickCustomer() { pickInto(Picker::Customer, QCustomer, QStringLiteral("fCustomerID")); }
 
 TfrmImportBase* TfrmSellOrder::createImport() { return new TfrmImportSellOrder(this); }
 
