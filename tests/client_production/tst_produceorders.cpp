@@ -4,6 +4,7 @@
 // the login handed to clients.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QTest>
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void findBySellOrderAndProduct();
     void stateActionsNeedTheirRights_data();
     void stateActionsNeedTheirRights();
+    void picture();
 };
 
 // ----------------------------------------------------------------------------------------
@@ -384,6 +386,32 @@ void TestProduceOrders::stateActionsNeedTheirRights() {
     if (!refusal.isEmpty())
         QCOMPARE(c.scalar("select to_jsonb(p)::text from tProduceOrder p where fID = :id", {{"id", id}}).toString(),
                  before);
+}
+
+// ----------------------------------------------------------------------------------------
+
+// A started order made from a sell order as the planner sees it, kept under the build's
+// screenshots.
+void TestProduceOrders::picture() {
+    Book b;
+    const int so = test::makeOrder(b.c(), b.d, test::OrderState::Confirmed);
+    const int id = b.produce(b.d.product1, 0, so);
+    b.c().exec("update tProduceOrder set fRemarks = '面料先到先裁，注意色差' where fID = :id", {{"id", id}});
+    b.c().exec("update tProduceOrder set fSubmitFlag = 1, fSubmitUser = '计划员', fSubmitDate = current_date where fID = :id", {{"id", id}});
+    b.c().exec("update tProduceOrder set fPCFlag = '1', fMCFlag = '1', fBeginFlag = 1, fBeginDate = current_date "
+               "where fID = :id",
+               {{"id", id}});
+    msg::Script script;
+    Window<TfrmProduceOrder> w(open(ProduceWindow::Query));
+    w->resize(900, 560);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(w->QMaster.locate(QStringLiteral("fID"), {id}));
+    QTest::qWait(50);
+    const QString dir = QStringLiteral(TESSOR_BUILD_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    QVERIFY(w->grab().save(dir + QStringLiteral("/produce-order-window.png")));
+    QVERIFY(script.texts().isEmpty());
 }
 
 QTEST_MAIN(TestProduceOrders)
