@@ -186,7 +186,8 @@ public:
     bool acEndExecute();
     bool acFindExecute();
     bool acPrintExecute();
-    void acImportExecute();
+    // Through the bill's import window; a bill that takes its lines from elsewhere overrides it.
+    virtual void acImportExecute();
     void pickProduct();  // the product combo's double-click
     // A header's partner combo double-clicked: while editing, the picker's choice (a row
     // of `list`, read again when it lacks it) goes into `field`.

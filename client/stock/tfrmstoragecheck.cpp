@@ -120,9 +120,6 @@ TfrmStorageCheck::TfrmStorageCheck(QWidget* owner, const QString& actionName, in
             throw data::DataError(QStringLiteral("请先指定盘点仓库！"));
     });
 
-    // 引入 reads the freeze rows itself, with no import window
-    disconnect(acImport, &QAction::triggered, core(), nullptr);
-    connect(acImport, &QAction::triggered, this, [this] { acImportExecute(); });
     if (variant == BillVariant::Entry) acImport->setVisible(true);
     if (query) acConfirm->setVisible(false);  // browse and print only
     start();

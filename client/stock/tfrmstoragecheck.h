@@ -20,7 +20,7 @@ public:
 
     static BillDecl billDecl();
     // 引入: replaces the lines by the freeze rows of the bill's storage.
-    void acImportExecute();
+    void acImportExecute() override;  // 引入 reads the freeze rows itself, with no import window
 
 protected:
     void openLists() override;
