@@ -7,10 +7,9 @@ namespace tessor::client {
 using report::Align;
 using report::Band;
 
-void buildListReport(report::Report& r, const report::DataSource& rows, const QString& title,
-                     const QList<ListColumn>& columns, const QString& subtitle, const QString& countText) {
+void buildListReport(report::Report& r, const report::DataSource& rows, const ListReport& list) {
     double wanted = 0;
-    for (const ListColumn& c : columns) wanted += c.width;
+    for (const ListColumn& c : list.columns) wanted += c.width;
     const report::Margins margins(10, 10, 10, 10);
     r.setPage(report::Paper::A4, wanted > 190 ? report::Orientation::Landscape : report::Orientation::Portrait,
               margins);
@@ -18,31 +17,49 @@ void buildListReport(report::Report& r, const report::DataSource& rows, const QS
     const double scale = wanted > page ? page / wanted : 1.0;
     const double width = wanted * scale;
     const double left = (page - width) / 2;
-    r.setTitle(title);
+    r.setTitle(list.title);
     r.setData(rows);
 
-    auto& t = r.band(Band::Title, subtitle.isEmpty() ? 20 : 26);
+    const bool subtitle = !list.subtitle.isEmpty();
+    auto& t = r.band(Band::Title, subtitle ? 26 : 20);
     t.company(0, 0, page, 6, Align::Center).size(11);
-    t.text(0, 7, page, 9, title, Align::Center).size(16).bold();
-    if (!subtitle.isEmpty()) t.text(left, 19, width / 2, 5, subtitle).size(10);
-    t.text(left + width / 2, subtitle.isEmpty() ? 15 : 19, width / 2, 5,
-           QStringLiteral("打印日期：%1").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
-           Align::Right)
+    t.text(0, 7, page, 9, list.title, Align::Center).size(16).bold();
+    if (subtitle) t.text(left, 19, width / 2, 5, list.subtitle).size(10);
+    t.text(left + width / 2, subtitle ? 19 : 15, width / 2, 5,
+           QString(list.dateText).arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))), Align::Right)
         .size(9);
 
     auto& h = r.band(Band::ColumnHeader, 7);
     auto& d = r.band(Band::Detail, 6);
-    double x = left;
-    for (const ListColumn& c : columns) {
+    double x = left, sumX = -1, sumWidth = 0;
+    for (const ListColumn& c : list.columns) {
         const double w = c.width * scale;
         h.text(x, 0, w, 7, c.caption, Align::Center).bold().boxed().vcenter().fill(QColor(235, 235, 235));
-        auto& f = d.field(x, 0, w, 6, c.field, c.align).boxed().vcenter();
-        if (!c.format.isEmpty()) f.format(c.format);
+        // long names and specifications wrap, and the whole row grows with them
+        auto& f = d.field(x, 0, w, 6, c.field, c.align).boxed().vcenter().stretch();
+        if (!c.format.isEmpty())
+            f.format(c.format);
+        else
+            f.grow();
+        if (!list.sumField.isEmpty() && c.field == list.sumField) {
+            sumX = x;
+            sumWidth = w;
+        }
         x += w;
     }
 
     auto& s = r.band(Band::Summary, 8);
-    s.expr(left, 1.5, width, 5, [countText](const report::Context& c) { return countText.arg(c.count()); });
+    if (sumX >= 0) {
+        s.box(left, 0, width, 7);
+        s.text(left + 2, 0, 30, 7, QStringLiteral("合计：")).bold().vcenter();
+        s.sum(sumX + 0.8, 0, sumWidth - 1.6, 7, list.sumField, Align::Right)
+            .format(QStringLiteral("0.00"))
+            .bold()
+            .vcenter();
+    } else {
+        const QString countText = list.countText;
+        s.expr(left, 1.5, width, 5, [countText](const report::Context& c) { return countText.arg(c.count()); });
+    }
 
     r.band(Band::PageFooter, 7).pageNumber(0, 1, page, 5, Align::Center);
 }

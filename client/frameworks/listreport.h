@@ -21,11 +21,31 @@ struct ListColumn {
 };
 
 // The common printed list of the query windows: the company and the title on the first
-// page, an optional line under it (e.g. "部门：销售部"), the column heads on every page,
-// one boxed line per row, the count of rows at the end ("共 N 条记录", or countText with
-// "%1" for the count) and the page number at the foot. Portrait A4 unless it is too wide.
-void buildListReport(report::Report& r, const report::DataSource& rows, const QString& title,
-                     const QList<ListColumn>& columns, const QString& subtitle = {},
-                     const QString& countText = QStringLiteral("共 %1 条记录"));
+// page, an optional line under it (e.g. "部门：销售部") beside the print date, the column
+// heads on every page, one boxed line per row (text wraps and the row grows with it), at the
+// end the count of rows ("共 N 条记录", or countText with "%1" for the count) or, with a
+// sumField, "合计：" and its sum under its column, and the page number at the foot.
+// Portrait A4 unless it is too wide.
+struct ListReport {
+    QString title;
+    QString subtitle;
+    QList<ListColumn> columns;
+    QString countText = QStringLiteral("共 %1 条记录");
+    QString sumField;
+    QString dateText = QStringLiteral("打印日期：%1");
+};
+
+void buildListReport(report::Report& r, const report::DataSource& rows, const ListReport& list);
+
+inline void buildListReport(report::Report& r, const report::DataSource& rows, const QString& title,
+                            const QList<ListColumn>& columns, const QString& subtitle = {},
+                            const QString& countText = QStringLiteral("共 %1 条记录")) {
+    ListReport list;
+    list.title = title;
+    list.subtitle = subtitle;
+    list.columns = columns;
+    list.countText = countText;
+    buildListReport(r, rows, list);
+}
 
 }  // namespace tessor::client

@@ -1,7 +1,6 @@
 #include "client/stock/tfrmquerystorage.h"
 
 #include <QAction>
-#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
@@ -18,7 +17,6 @@ namespace tessor::client {
 
 using data::RecordSet;
 using report::Align;
-using report::Band;
 
 TfrmStockListBase::TfrmStockListBase(QWidget* owner, const QString& actionName, int moduleId)
     : TfrmBaseInfoQueryBase(owner, actionName, moduleId) {
@@ -93,61 +91,20 @@ void TfrmStockListBase::reread() {
 }
 
 void TfrmStockListBase::buildReport(report::Report& r, const report::DataSource& rows) {
-    struct Col {
-        const char* field;
-        const char* caption;
-        double width;
-        Align align;
-        const char* format;
-    };
-    const QByteArray qtyName = qtyField_.toLatin1();
-    const Col cols[] = {{"fCode", "产品编号", 24, Align::Left, ""},
-                        {"fName", "产  品  名  称", 42, Align::Left, ""},
-                        {"fSpec", "规格", 30, Align::Left, ""},
-                        {"fColor", "颜色", 14, Align::Left, ""},
-                        {"fUnitsName", "单位", 12, Align::Center, ""},
-                        {qtyName.constData(), "库存数量", 22, Align::Right, "0.00"},
-                        {"fPrePrice", "单价", 18, Align::Right, "0.00"},
-                        {"rSumPrice", "金额", 26, Align::Right, "0.00"}};
-    const report::Margins margins(10, 10, 10, 10);
-    r.setPage(report::Paper::A4, report::Orientation::Portrait, margins);
-    const double page = r.pageSize().width() - margins.left - margins.right;
-    double width = 0;
-    for (const Col& c : cols) width += c.width;
-    const double left = (page - width) / 2;
-    const QString title = reportTitle();
-    r.setTitle(title);
-    r.setData(rows);
-
-    const QString storage = reportStorageLine();
-    auto& t = r.band(Band::Title, 25);
-    t.company(0, 0, page, 6, Align::Center).size(11);
-    t.text(0, 7, page, 9, title, Align::Center).size(16).bold();
-    if (!storage.isEmpty()) t.text(left, 19, width / 2, 5, storage).size(10);
-    t.text(left + width / 2, 19, width / 2, 5,
-           QStringLiteral("日期：%1").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))), Align::Right)
-        .size(10);
-
-    auto& h = r.band(Band::ColumnHeader, 7);
-    auto& d = r.band(Band::Detail, 6);
-    double x = left;
-    double sumX = left;
-    for (const Col& c : cols) {
-        h.text(x, 0, c.width, 7, QString::fromUtf8(c.caption), Align::Center).bold().boxed().vcenter().fill(QColor(235, 235, 235));
-        // long names and specifications wrap, and the whole row grows with them
-        auto& f = d.field(x, 0, c.width, 6, QString::fromLatin1(c.field), c.align).boxed().vcenter().stretch();
-        if (*c.format)
-            f.format(QString::fromLatin1(c.format));
-        else
-            f.grow();
-        if (QLatin1String(c.field) == QLatin1String("rSumPrice")) sumX = x;
-        x += c.width;
-    }
-    auto& s = r.band(Band::Summary, 8);
-    s.box(left, 0, width, 7);
-    s.text(left + 2, 0, 30, 7, QStringLiteral("合计：")).bold().vcenter();
-    s.sum(sumX + 0.8, 0, 26 - 1.6, 7, QStringLiteral("rSumPrice"), Align::Right).format(QStringLiteral("0.00")).bold().vcenter();
-    r.band(Band::PageFooter, 7).pageNumber(0, 1, page, 5, Align::Center);
+    ListReport list;
+    list.title = reportTitle();
+    list.subtitle = reportStorageLine();
+    list.columns = {{QStringLiteral("fCode"), QStringLiteral("产品编号"), 24},
+                    {QStringLiteral("fName"), QStringLiteral("产  品  名  称"), 42},
+                    {QStringLiteral("fSpec"), QStringLiteral("规格"), 30},
+                    {QStringLiteral("fColor"), QStringLiteral("颜色"), 14},
+                    {QStringLiteral("fUnitsName"), QStringLiteral("单位"), 12, Align::Center},
+                    {qtyField_, QStringLiteral("库存数量"), 22, Align::Right, QStringLiteral("0.00")},
+                    {QStringLiteral("fPrePrice"), QStringLiteral("单价"), 18, Align::Right, QStringLiteral("0.00")},
+                    {QStringLiteral("rSumPrice"), QStringLiteral("金额"), 26, Align::Right, QStringLiteral("0.00")}};
+    list.sumField = QStringLiteral("rSumPrice");
+    list.dateText = QStringLiteral("日期：%1");
+    buildListReport(r, rows, list);
 }
 
 // ----------------------------------------------------------------------------------------
