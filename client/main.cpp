@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "client/delivery/registration.h"
 #include "client/masterdata/registration.h"
 #include "client/planning/registration.h"
 #include "client/production/registration.h"
@@ -57,6 +58,7 @@ int main(int argc, char* argv[]) {
     registerPlanningWindows();
     registerProductionWindows();
     registerStockWindows();
+    registerDeliveryWindows();
     registerShellWindows();
 
     TdmClient dm(ClientSettings::load(ini));

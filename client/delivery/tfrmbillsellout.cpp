@@ -1,0 +1,427 @@
+#include "client/delivery/tfrmbillsellout.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScopeGuard>
+
+#include "client/frameworks/billform.h"
+#include "client/stock/stockcheck.h"
+#include "report/report.h"
+#include "widgets/datagrid.h"
+#include "widgets/dataguard.h"
+#include "widgets/lookupcombo.h"
+#include "widgets/msgbox.h"
+
+namespace tessor::client {
+
+using data::FieldType;
+using data::RecordSet;
+using report::Align;
+
+namespace {
+
+bool blank(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
+
+struct Texts {
+    const char* view;
+    const char* caption;  // the bill form's
+    const char* query;    // its query window's
+    const char* panel;    // the bill's title on its panel
+    const char* title;    // its report's
+    const char* search;   // its search dialog's caption
+};
+
+Texts textsOf(SalesBill k) {
+    switch (k) {
+        case SalesBill::SellOut: return {"vSellOut", "销售出仓", "销售出仓查询", "销售出仓", "销售出仓单", "销售出仓单查询"};
+        case SalesBill::SellBack:
+            return {"vSellBack", "销售退货单", "销售退货单查询", "销售退货单", "销售退货单", "销售退货单查询"};
+        case SalesBill::CustomerOut:
+            return {"vCustomerOut", "客户直接出仓", "客户直接出仓单查询", "客户直接出仓单", "客户直接出仓单",
+                    "客户直接出仓单查询"};
+        case SalesBill::CustomerBack:
+            return {"vCustomerBack", "客户直接退货单", "客户直接退货单查询", "客户直接退货单", "客户直接退货单",
+                    "客户直接退货单查询"};
+    }
+    return {};
+}
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+bool isDelivery(SalesBill k) { return k == SalesBill::SellOut || k == SalesBill::CustomerOut; }
+bool isOrderBased(SalesBill k) { return k == SalesBill::SellOut || k == SalesBill::SellBack; }
+
+ImportDecl importDecl(SalesBill kind) {
+    const bool out = isDelivery(kind);
+    ImportDecl d;
+    d.caption = out ? QStringLiteral("导入出仓单") : QStringLiteral("导入退货单");
+    d.masterSql = QStringLiteral(
+        "select a.fID,a.fNO,a.fCustomerID,b.fCode,b.fName,a.fDate,a.fShipDate from tSellOrder a,tCustomer b "
+        "Where a.fSubmitFlag=1 and a.fCancelFlag=0 and a.fFinishFlag=0 and a.fCustomerID = b.fID Order by fNO desc");
+    d.masterColumns = {{QStringLiteral("fNO"), QStringLiteral("订单编号"), 130},
+                       {QStringLiteral("fCode"), QStringLiteral("客户编码"), 70},
+                       {QStringLiteral("fName"), QStringLiteral("客户名称"), 120},
+                       {QStringLiteral("fDate"), out ? QStringLiteral("制单日期") : QStringLiteral("签定日期"), 80},
+                       {QStringLiteral("fShipDate"), QStringLiteral("交付日期"), 80}};
+    d.detailSql = QStringLiteral("select * from tSellOrdersub where fid=:fid order by fSubID");
+    d.detailColumns = {{QStringLiteral("sCode"), QStringLiteral("产品编号"), 90},
+                       {QStringLiteral("sName"), QStringLiteral("产品名称"), 130},
+                       {QStringLiteral("fPQty"), QStringLiteral("匹数"), 60},
+                       {QStringLiteral("fQty"), QStringLiteral("订单数量"), 70},
+                       {QStringLiteral("fOutQty"), QStringLiteral("出货数量"), 70},
+                       {QStringLiteral("fBackQty"), QStringLiteral("退货数量"), 70},
+                       {QStringLiteral("fUnitPrice"), QStringLiteral("单价"), 70},
+                       {QStringLiteral("rSumPrice"), QStringLiteral("金额"), 90}};
+    // the customer first, then the order, whose choice checks the bill and reads the account
+    d.header = {{QStringLiteral("fCustomerID"), QStringLiteral("fCustomerID")},
+                {QStringLiteral("fID"), QStringLiteral("fSOID")}};
+    // the quantity delivered or returned is the user's to type
+    d.lines = {{QStringLiteral("fResID"), QStringLiteral("fResID")},
+               {QStringLiteral("fQty"), QStringLiteral("fSOQty")},
+               {QStringLiteral("fUnitPrice"), QStringLiteral("fUnitPrice")}};
+    return d;
+}
+
+}  // namespace
+
+BillDecl TfrmBillSellOut::billDecl(SalesBill kind) {
+    BillDecl d;
+    d.billType = isDelivery(kind) ? 2 : 3;
+    d.masterTable = u8(textsOf(kind).view);
+    d.lineTable = isDelivery(kind) ? QStringLiteral("tSellOutSub") : QStringLiteral("tSellBackSub");
+    d.cancelKind = CancelKind::Counteract;
+    return d;
+}
+
+SearchDecl TfrmBillSellOut::searchDecl(SalesBill kind) {
+    const LookupDecl& storages = lookupDecl(Lookup::Storages);
+    SearchDecl d;
+    d.caption = u8(textsOf(kind).search);
+    d.fields << SearchField::number(QStringLiteral("单　　号："), QStringLiteral("fNO"))
+             << SearchField::text(QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO"));
+    if (isOrderBased(kind))
+        d.fields << SearchField::list(QStringLiteral("销售单号："), QStringLiteral("fSOID"),
+                                      QStringLiteral("Select fID,fNO from tSellOrder order by fNO"), QStringLiteral("fNO"),
+                                      {{QStringLiteral("fNO"), QStringLiteral("销售订单编号"), 140}});
+    d.fields << SearchField::list(QStringLiteral("客　　户："), QStringLiteral("fCustomerID"), Lookup::Customers)
+             << SearchField::list(isDelivery(kind) ? QStringLiteral("出货仓库：") : QStringLiteral("收货仓库："),
+                                  isDelivery(kind) ? QStringLiteral("fOutDepot") : QStringLiteral("fInDepot"),
+                                  storages.sql(), QStringLiteral("fName"), storages.columns)
+             << SearchField::dates(QStringLiteral("制单日期："), QStringLiteral("fDate"))
+             << SearchField::dates(QStringLiteral("审核日期："), QStringLiteral("fSubmitDate"))
+             << SearchField::text(QStringLiteral("制 单 人："), QStringLiteral("fMaker"))
+             << SearchField::text(QStringLiteral("审 核 人："), QStringLiteral("fSubmitUser"));
+    return d;
+}
+
+TfrmBillSellOut::TfrmBillSellOut(QWidget* owner, const QString& actionName, int moduleId, SalesBill kind,
+                                 BillVariant variant)
+    : TfrmBillBase(owner, actionName, moduleId, billDecl(kind), variant),
+      QCustomers(Lookup::Customers, &connection()),
+      QStorages(Lookup::Storages, &connection()),
+      QKeepers(&connection()),
+      QOrders(&connection()),
+      QOrderProducts(&connection()),
+      kind_(kind) {
+    const bool query = variant == BillVariant::Query;
+    const Texts t = textsOf(kind);
+    setBillCaption(u8(query ? t.query : t.caption), u8(t.panel));
+    setSearch(searchDecl(kind));
+    const QString sql = QStringLiteral("Select * from %1 where fSubmitFlag%2")
+                            .arg(u8(t.view), query ? QStringLiteral("<>0") : QStringLiteral("=0"));
+    setMasterSql(sql, sql);
+    QCustomers.readOnDemand();
+    watchLookup(QCustomers);
+    watchLookup(QStorages);
+    QKeepers.setSql(QStringLiteral("select fID,fCode,fName from vStorageManager order by fCode"));
+    // the query window still names the order of a bill whose order has since closed
+    QOrders.setSql(query ? QStringLiteral("Select fID,fNO,fCustomerID from tSellOrder order by fNO")
+                         : QStringLiteral("Select fID,fNO,fCustomerID from vSOWorking order by fNO"));
+    QOrderProducts.setSql(QStringLiteral(
+        "select a.fID,a.fCode,a.fName,a.fSpec,a.fcolor,a.fPrePrice,b.fQty,b.fUnitPrice from vProduct a,tSellOrderSub b "
+        "where b.fID=:fSOID and a.fID=b.fResID order by b.fSubID"));
+    QOrderProducts.setParam(QStringLiteral("fSOID"), 0);
+    declareHeader();
+
+    // lines
+    const bool order = orderBased();
+    QList<FieldDecl> lines{FieldDecl(QStringLiteral("fResID")).onChange([this](RecordSet& rs) { productChosen(rs); }),
+                           FieldDecl(QStringLiteral("fSOSubID")).type(FieldType::Integer).dbMaintained().hidden(),
+                           FieldDecl(QStringLiteral("sCode")).grid(90, QStringLiteral("产品代码")),
+                           FieldDecl(QStringLiteral("sName")).grid(130, QStringLiteral("产品名称")),
+                           FieldDecl(QStringLiteral("sUnitsName")).grid(45, QStringLiteral("单位")),
+                           FieldDecl(QStringLiteral("sColor")).grid(60, QStringLiteral("颜色")),
+                           FieldDecl(QStringLiteral("sSpec")).grid(70, QStringLiteral("规格"))};
+    if (order)
+        lines << FieldDecl(QStringLiteral("fSOQty"), QStringLiteral("订单数量")).type(FieldType::Decimal)
+                     .format(QStringLiteral("0.00")).grid(80, {}, true);
+    lines << FieldDecl(QStringLiteral("fQty"), delivery() ? QStringLiteral("出仓数量") : QStringLiteral("数量"))
+                 .type(FieldType::Decimal).positive().format(QStringLiteral("0.00")).grid(80)
+          << FieldDecl(QStringLiteral("fUnitPrice"), QStringLiteral("单价")).type(FieldType::Decimal).minimum(0)
+                 .format(QStringLiteral("0.00")).grid(80, {}, order)
+          << FieldDecl(QStringLiteral("fPrePrice"), QStringLiteral("成本单价")).type(FieldType::Decimal)
+                 .format(QStringLiteral("0.00")).hidden()
+          << FieldDecl(QStringLiteral("rSumPrice"), QStringLiteral("金额")).grid(100, {}, true);
+    declareLines(lines);
+
+    if (order) {
+        // the line combo offers the order's products; no other product is taken
+        ui::LookupSpec products;
+        products.list = &QOrderProducts;
+        products.displayField = QStringLiteral("fCode");
+        products.columns = {{QStringLiteral("fCode"), QStringLiteral("代码"), 90},
+                            {QStringLiteral("fName"), QStringLiteral("名称"), 130},
+                            {QStringLiteral("fcolor"), QStringLiteral("颜色"), 60},
+                            {QStringLiteral("fSpec"), QStringLiteral("规格"), 70}};
+        wwDGDetail->setLookup(QStringLiteral("sCode"), QStringLiteral("fResID"), products);
+        QDetail.field(QStringLiteral("fResID")).validate([this](RecordSet&, const QVariant& v) {
+            if (Importing || blank(v)) return;
+            syncOrderProducts();
+            if (QOrderProducts.lookup(QStringLiteral("fID"), {v}, QStringLiteral("fID")).isNull())
+                throw data::DataError(QStringLiteral("销售订单中无此产品！"));
+        });
+        auto sync = [this] { ui::guarded(this, [this] { syncOrderProducts(); }); };
+        connect(&QMaster, &RecordSet::currentChanged, this, sync);
+        connect(&QMaster, &RecordSet::reset, this, sync);
+    } else {
+        QDetail.field(QStringLiteral("fResID")).validate([this](RecordSet&, const QVariant& v) {
+            if (Importing || blank(v)) return;
+            if (!QProducts.ensureKey(v)) throw data::DataError(QStringLiteral("无此产品！"));
+        });
+    }
+    if (delivery()) {
+        // more than the storage holds is kept; the keeper is warned
+        QDetail.field(QStringLiteral("fQty")).validate([this](RecordSet& rs, const QVariant& v) {
+            if (Importing) return;
+            const QString warning = shortStockWarning(connection(), QMaster.value(QStringLiteral("fOutDepot")),
+                                                      rs.value(QStringLiteral("fResID")), v);
+            if (!warning.isEmpty()) msg::warning(this, warning);
+        });
+        QDetail.beforeInsert.add([this](RecordSet&) {
+            if (Importing) return;
+            if (blank(QMaster.value(QStringLiteral("fOutDepot"))))
+                throw data::DataError(QStringLiteral("请先指定出货仓库！"));
+        });
+    }
+    if (order && variant == BillVariant::Entry) acImport->setVisible(true);
+    if (order && query) {
+        acCounteract->setText(QStringLiteral("作废"));
+        acCounteract->setToolTip(QStringLiteral("作废"));
+    }
+    start();
+}
+
+void TfrmBillSellOut::declareHeader() {
+    const bool out = delivery();
+    ui::LookupSpec keepers;  // the bill keeps the keeper's name
+    keepers.list = &QKeepers;
+    keepers.listKey = QStringLiteral("fName");
+    keepers.displayField = QStringLiteral("fName");
+    keepers.columns = {{QStringLiteral("fName"), QStringLiteral("名称"), 100},
+                       {QStringLiteral("fCode"), QStringLiteral("编码"), 60}};
+    keepers.allowClear = true;
+    ui::LookupSpec storages = QStorages.spec();
+    storages.columns = {{QStringLiteral("fName"), QStringLiteral("仓库名称"), 120},
+                        {QStringLiteral("fCode"), QStringLiteral("仓库编码"), 70}};
+    auto shows = [](const char* name, const char* key, RecordSet* list, const char* column) {
+        return FieldDecl(QString::fromLatin1(name)).shows(QString::fromLatin1(key), list, QString::fromLatin1(column));
+    };
+    auto money = [](const char* field, const char* label, int row, int col) {
+        return FieldDecl(QString::fromLatin1(field), u8(label).remove(u' ').chopped(1)).type(FieldType::Decimal)
+            .format(QStringLiteral("0.00")).line(u8(label)).at(row, col);
+    };
+
+    // declared in the order the save checks them
+    QList<FieldDecl> header;
+    auto* customerCode = new QLineEdit(pnlTop);
+    auto* customerName = new QLineEdit(pnlTop);
+    if (orderBased()) {
+        ui::LookupSpec orders;
+        orders.list = &QOrders;
+        orders.displayField = QStringLiteral("fNO");
+        orders.columns = {{QStringLiteral("fNO"), QStringLiteral("销售订单编号"), 150}};
+        header << FieldDecl(QStringLiteral("fSOID"), QStringLiteral("销售单号")).type(FieldType::Integer)
+                      .lookup(QStringLiteral("销售单号："), orders).at(0, 0)
+                      .required(QStringLiteral("请指定销售订单！"), true)
+                      .onChange([this](RecordSet& rs) { orderChosen(rs); })
+               << FieldDecl(QStringLiteral("fCustomerID")).type(FieldType::Integer).hidden()
+                      .onChange([this](RecordSet& rs) { customerChosen(rs); });
+    } else {
+        auto* combo = new ui::LookupCombo(pnlTop);
+        combo->setLookup(QCustomers.spec());
+        connect(combo, &ui::LookupCombo::doubleClicked, this,
+                [this] { pickInto(Picker::Customer, QCustomers, QStringLiteral("fCustomerID")); });
+        header << FieldDecl(QStringLiteral("fCustomerID"), QStringLiteral("客户")).type(FieldType::Integer)
+                      .editor(kind_ == SalesBill::CustomerOut ? QStringLiteral("客户编号：") : QStringLiteral("客户编码："),
+                              combo)
+                      .at(0, 0).required(QStringLiteral("请指定客户！"), true)
+                      .onChange([this](RecordSet& rs) { customerChosen(rs); });
+    }
+    header << FieldDecl(out ? QStringLiteral("fOutDepot") : QStringLiteral("fInDepot"),
+                        out ? QStringLiteral("出货仓库") : QStringLiteral("收货仓库"))
+                  .type(FieldType::Integer)
+                  .lookup(out ? QStringLiteral("出货仓库：") : QStringLiteral("收货仓库："), storages).at(1, 0)
+                  .required(out ? QStringLiteral("请指定出货仓库！") : QStringLiteral("请指定收货仓库！"), true)
+           << FieldDecl(out ? QStringLiteral("fShipper") : QStringLiteral("fConsignee")).size(50)
+                  .lookup(out ? QStringLiteral("出 货 人：") : QStringLiteral("收 货 人："), keepers).at(2, 0)
+           << shows("sCustomerCode", "fCustomerID", &QCustomers, "fCode").editor(QString(), customerCode)
+           << shows("sCustomerName", "fCustomerID", &QCustomers, "fName").editor(QString(), customerName)
+           << money("fPaySum", "应 收 款：", 0, 1) << money("fRemain", "可用余额：", 1, 1);
+    if (out)
+        header << FieldDecl(QStringLiteral("fHandWorkNO"), QStringLiteral("手工单号")).size(20)
+                      .line(QStringLiteral("手工单号：")).at(2, 1);
+    else
+        header << FieldDecl(QStringLiteral("fPayType"), QStringLiteral("结帐方式")).size(1)
+                      .combo(QStringLiteral("结帐方式："),
+                             {{QStringLiteral("转结余"), QStringLiteral("0")}, {QStringLiteral("现金"), QStringLiteral("1")}})
+                      .at(2, 1);
+    header << FieldDecl(QStringLiteral("fRemarks"), QStringLiteral("备注")).size(100)
+                  .memo(QStringLiteral("备　　注："), 44).keepEnter().at(4, 0, 2)
+           << FieldDecl(out ? QStringLiteral("fOutType") : QStringLiteral("fInType")).size(1).hidden()
+           << shows(out ? "sOutDepotName" : "sInDepotName", out ? "fOutDepot" : "fInDepot", &QStorages, "fName");
+    if (orderBased()) header << shows("sSONO", "fSOID", &QOrders, "fNO");
+    declare(header);
+
+    // the customer as the bill names it: code and name after an order, the name alone otherwise
+    auto* box = new QWidget(pnlTop);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    if (orderBased()) row->addWidget(customerCode, 2);
+    else customerCode->hide();
+    row->addWidget(customerName, 3);
+    addHeaderField(3, 0, orderBased() ? QStringLiteral("客　　户：") : QStringLiteral("客户名称："), box);
+    for (QLineEdit* e : {customerCode, customerName, fieldEditor<QLineEdit>(this, QStringLiteral("fPaySum")),
+                         fieldEditor<QLineEdit>(this, QStringLiteral("fRemain"))})
+        if (e) e->setReadOnly(true);
+
+    if (orderBased()) {
+        QMaster.field(QStringLiteral("fSOID")).validate([this](RecordSet&, const QVariant& v) {
+            if (!QDetail.isEmpty()) throw data::DataError(QStringLiteral("该单已有明细，不能更改销售单号"));
+            if (!blank(v) && QOrders.lookup(QStringLiteral("fID"), {v}, QStringLiteral("fID")).isNull())
+                throw data::DataError(QStringLiteral("无此销售订单！"));
+        });
+    }
+}
+
+void TfrmBillSellOut::openLists() {
+    QCustomers.open();
+    QStorages.open();
+    QKeepers.open();
+    if (orderBased()) {
+        QOrders.open();
+        QOrderProducts.open();
+    }
+}
+
+void TfrmBillSellOut::QMasterAfterInsert() {
+    const QString type = delivery() ? QStringLiteral("fOutType") : QStringLiteral("fInType");
+    QMaster.setValue(type, orderBased() ? QStringLiteral("0") : QStringLiteral("1"));
+    if (!delivery()) QMaster.setValue(QStringLiteral("fPayType"), QStringLiteral("0"));
+}
+
+void TfrmBillSellOut::orderChosen(RecordSet& rs) {
+    const QVariant order = rs.value(QStringLiteral("fSOID"));
+    rs.setValue(QStringLiteral("fCustomerID"),
+                QOrders.lookup(QStringLiteral("fID"), {order}, QStringLiteral("fCustomerID")));
+    syncOrderProducts();
+}
+
+void TfrmBillSellOut::customerChosen(RecordSet& rs) {
+    const QVariant customer = rs.value(QStringLiteral("fCustomerID"));
+    QCustomers.ensureKey(customer);
+    QVariant paySum = 0, remain = 0;  // a customer without an account row
+    if (!blank(customer)) {
+        QSqlQuery q = connection().exec(QStringLiteral("Select fPaySum,fRemain from tAccountC where fCustomerID=:CustomerID"),
+                                        {{QStringLiteral("CustomerID"), customer.toInt()}});
+        if (q.next()) {
+            paySum = q.value(0);
+            remain = q.value(1);
+        }
+    }
+    rs.setValue(QStringLiteral("fPaySum"), paySum);
+    rs.setValue(QStringLiteral("fRemain"), remain);
+}
+
+void TfrmBillSellOut::productChosen(RecordSet& rs) {
+    if (!orderBased()) return;
+    const QVariant product = rs.value(QStringLiteral("fResID"));
+    if (blank(product)) return;
+    syncOrderProducts();
+    // the order's first line of the product gives the defaults
+    rs.setValue(QStringLiteral("fSOQty"), QOrderProducts.lookup(QStringLiteral("fID"), {product}, QStringLiteral("fQty")));
+    rs.setValue(QStringLiteral("fUnitPrice"),
+                QOrderProducts.lookup(QStringLiteral("fID"), {product}, QStringLiteral("fUnitPrice")));
+    rs.setValue(QStringLiteral("fPrePrice"),
+                QOrderProducts.lookup(QStringLiteral("fID"), {product}, QStringLiteral("fPrePrice")));
+}
+
+void TfrmBillSellOut::syncOrderProducts() {
+    if (!orderBased() || syncing_ || !QMaster.isActive() || QMaster.currentIndex() < 0) return;
+    syncing_ = true;
+    const auto done = qScopeGuard([this] { syncing_ = false; });
+    const QVariant order = QMaster.value(QStringLiteral("fSOID"));
+    const int key = blank(order) ? 0 : order.toInt();
+    if (listedOrder_.isValid() && listedOrder_.toInt() == key) return;
+    listedOrder_ = key;
+    QOrderProducts.close();
+    QOrderProducts.setParam(QStringLiteral("fSOID"), key);
+    QOrderProducts.open();
+}
+
+TfrmImportBase* TfrmBillSellOut::createImport() {
+    if (!orderBased()) return nullptr;
+    ImportDecl d = importDecl(kind_);
+    d.fill = [this](const ImportSource& src, RecordSet& line) {
+        line.setValue(QStringLiteral("fPrePrice"),
+                      QProducts.keyLookup(QStringLiteral("fID"), src.value(QStringLiteral("fResID")),
+                                          QStringLiteral("fPrePrice")));
+    };
+    return new TfrmImportBase(this, d);
+}
+
+std::vector<std::unique_ptr<report::Report>> TfrmBillSellOut::reports() {
+    const bool out = delivery(), order = orderBased();
+    const QString date = QStringLiteral("yyyy-mm-dd");
+    BillForm form;
+    form.title = u8(textsOf(kind_).title);
+    form.headerHeight = 40;
+    form.values = {{0, 12, 12, 50, QStringLiteral("NO："), QStringLiteral("fNO")},
+                   {68, 12, 20, 42, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO")},
+                   {130, 12, 20, 47, QStringLiteral("制单日期："), QStringLiteral("fDate"), date}};
+    if (order)
+        form.values << FormValue(0, 18, 24, 38, QStringLiteral("销售订单号："), QStringLiteral("sSONO"))
+                    << FormValue(68, 18, 20, 18, QStringLiteral("客户名称："), QStringLiteral("sCustomerCode"))
+                    << FormValue(106, 18, 0, 71, QString(), QStringLiteral("sCustomerName"));
+    else
+        form.values << FormValue(0, 18, 20, 42, QStringLiteral("客户编号："), QStringLiteral("sCustomerCode"))
+                    << FormValue(68, 18, 20, 109, QStringLiteral("客户名称："), QStringLiteral("sCustomerName"));
+    form.values << FormValue(0, 24, 20, 42, out ? QStringLiteral("出仓日期：") : QStringLiteral("退库日期："),
+                             QStringLiteral("fSubmitDate"), date)
+                << FormValue(68, 24, 20, 42, out ? QStringLiteral("出货仓库：") : QStringLiteral("退货仓库："),
+                             out ? QStringLiteral("sOutDepotName") : QStringLiteral("sInDepotName"))
+                << FormValue(0, 30, 12, 185, QStringLiteral("备注："), QStringLiteral("fRemarks"));
+    const double nameWidth = order ? 40 : 48;
+    form.columns = {{QStringLiteral("sCode"), QStringLiteral("产品编号"), 24},
+                    {QStringLiteral("sName"), QStringLiteral("产  品  名  称"), nameWidth},
+                    {QStringLiteral("sSpec"), QStringLiteral("规格"), 20},
+                    {QStringLiteral("sColor"), QStringLiteral("颜色"), 16},
+                    {QStringLiteral("sUnitsName"), QStringLiteral("单位"), 12, Align::Center}};
+    if (order)
+        form.columns << ListColumn{QStringLiteral("fSOQty"), QStringLiteral("订货数量"), 20, Align::Right,
+                                   QStringLiteral("0.00")};
+    form.columns << ListColumn{QStringLiteral("fQty"), out ? QStringLiteral("出仓数量") : QStringLiteral("退货数量"),
+                               out || order ? 20.0 : 24.0, Align::Right, QStringLiteral("0.00")}
+                 << ListColumn{QStringLiteral("fUnitPrice"), QStringLiteral("单价"), 20, Align::Right,
+                               QStringLiteral("0.00")}
+                 << ListColumn{QStringLiteral("rSumPrice"), QStringLiteral("金额"), order ? 25.0 : 37.0, Align::Right,
+                               QStringLiteral("0.00")};
+    form.signs = {{QStringLiteral("制单人："), QStringLiteral("fMaker")},
+                  {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")},
+                  {out ? QStringLiteral("出货人：") : QStringLiteral("退货人："),
+                   out ? QStringLiteral("fShipper") : QStringLiteral("fConsignee")}};
+    std::vector<std::unique_ptr<report::Report>> reports;
+    reports.push_back(billFormReport(form, QMaster, QDetail));
+    return reports;
+}
+
+}  // namespace tessor::client
