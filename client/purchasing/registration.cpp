@@ -2,6 +2,7 @@
 
 #include "client/frameworks/billwindows.h"
 #include "client/purchasing/tfrmpurchaseorder.h"
+#include "client/purchasing/tfrmpurchaserequest.h"
 
 namespace tessor::client {
 
@@ -11,6 +12,8 @@ void registerPurchasingWindows() {
     registerBillWindow<TfrmPurchaseOrder, BillVariant::Cancel>("TfrmPurchaseOrderCounteract");
     registerBillWindow<TfrmPurchaseOrder, BillVariant::Finish>("TfrmPurchaseOrderFinish");
     registerBillWindow<TfrmPurchaseOrder, BillVariant::Query>("TfrmQueryPurchaseOrder");
+    registerBillWindow<TfrmPurchaseRequest, BillVariant::Entry>("TfrmPurchaseRequest");
+    registerBillWindow<TfrmPurchaseRequest, BillVariant::Query>("TfrmQueryPurchaseRequest");
 }
 
 }  // namespace tessor::client
