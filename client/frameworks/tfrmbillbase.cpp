@@ -16,6 +16,7 @@
 
 #include "client/frameworks/pickers.h"
 #include "client/frameworks/tfrmimportbase.h"
+#include "client/frameworks/values.h"
 #include "client/session/tdmclient.h"
 #include "database/proccall.h"
 #include "report/preview.h"
@@ -51,7 +52,6 @@ void applyHeader(RecordSet& master) {
     }
 }
 
-bool blank(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 
 const QStringList kEditing{QStringLiteral("acNew"),    QStringLiteral("acModify"), QStringLiteral("acDelete"),
                            QStringLiteral("acSave"),   QStringLiteral("acCancel"), QStringLiteral("acAddLine"),
@@ -219,6 +219,13 @@ void TfrmBillBase::defineLineFields(LineList& list) {
                     row.value(QStringLiteral("fQty")).toDouble() * row.value(price).toDouble());
         });
     }
+}
+
+data::FieldDecl TfrmBillBase::knownProducts(RecordSet& lines) {
+    return lines.field(QStringLiteral("fResID")).validate([this](RecordSet&, const QVariant& v) {
+        if (Importing || blank(v)) return;
+        if (!QProducts.ensureKey(v)) throw data::DataError(QStringLiteral("无此产品！"));
+    });
 }
 
 void TfrmBillBase::buildActions() {

@@ -202,6 +202,10 @@ public:
     static void setPrintHook(PrintHook hook);
 
 protected:
+    // The lines' product field, held to the product list ("无此产品！"); imported lines are
+    // taken as they come. Returned to chain the window's own handlers.
+    data::FieldDecl knownProducts(data::RecordSet& lines);
+
     // The creation code: rights, lists, master and lines; failures show "连接数据表失败!"
     // and close the window. Concrete bills call it at the end of their constructor.
     void start();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "client/frameworks/values.h"
 #include "client/session/tdmclient.h"
 #include "widgets/dataguard.h"
 #include "widgets/fieldlinks.h"
@@ -17,7 +18,6 @@ using data::RecordSet;
 
 namespace {
 
-bool blank(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 
 QString windowCaption(ProduceWindow k) {
     switch (k) {

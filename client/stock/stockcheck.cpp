@@ -2,13 +2,10 @@
 
 #include <QSqlQuery>
 
+#include "client/frameworks/values.h"
 #include "database/connection.h"
 
 namespace tessor::client {
-
-namespace {
-bool blank(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
-}  // namespace
 
 double stockOnHand(Connection& c, const QVariant& storage, const QVariant& product) {
     QSqlQuery q = c.exec(

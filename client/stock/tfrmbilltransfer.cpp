@@ -4,6 +4,7 @@
 
 #include "client/frameworks/billform.h"
 #include "client/frameworks/tfrmlookupstockbill.h"
+#include "client/frameworks/values.h"
 #include "client/stock/stockcheck.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
@@ -16,12 +17,6 @@ namespace tessor::client {
 using data::FieldType;
 using data::RecordSet;
 using report::Align;
-
-namespace {
-
-bool blank(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
-
-}  // namespace
 
 BillDecl TfrmBillTransfer::billDecl(StockMoveBill kind) {
     BillDecl d;
@@ -133,17 +128,11 @@ void TfrmBillTransfer::openLists() {
 }
 
 void TfrmBillTransfer::productRules(RecordSet& rs) {
-    rs.field(QStringLiteral("fResID"))
-        .validate([this](RecordSet&, const QVariant& v) {
-            if (Importing || blank(v)) return;
-            if (!QProducts.ensureKey(v)) throw data::DataError(QStringLiteral("无此产品！"));
-        })
-        .onChange([this](RecordSet& rs) {
-            const QVariant product = rs.value(QStringLiteral("fResID"));
-            if (blank(product)) return;
-            rs.setValue(QStringLiteral("fPrePrice"),
-                        QProducts.keyLookup(QStringLiteral("fID"), product, QStringLiteral("fPrePrice")));
-        });
+    knownProducts(rs).onChange([this](RecordSet& rs) {
+        const QVariant product = rs.value(QStringLiteral("fResID"));
+        if (blank(product)) return;
+        rs.setValue(QStringLiteral("fPrePrice"), QProducts.keyLookup(QStringLiteral("fID"), product, QStringLiteral("fPrePrice")));
+    });
 }
 
 void TfrmBillTransfer::QMasterBeforePost() {

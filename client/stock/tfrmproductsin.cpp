@@ -7,6 +7,7 @@
 
 #include "client/frameworks/billform.h"
 #include "client/frameworks/tfrmlookupstockbill.h"
+#include "client/frameworks/values.h"
 #include "client/stock/stockcheck.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
@@ -22,7 +23,6 @@ using report::Align;
 
 namespace {
 
-bool blank(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 
 struct Texts {
     const char* table;
@@ -112,10 +112,7 @@ TfrmProductsIn::TfrmProductsIn(QWidget* owner, const QString& actionName, int mo
                          {QStringLiteral("fColor"), QStringLiteral("颜色"), 60}};
         wwDGDetail->setLookup(QStringLiteral("sCode"), QStringLiteral("fResID"), parts);
     }
-    QDetail.field(QStringLiteral("fResID")).validate([this](RecordSet&, const QVariant& v) {
-        if (Importing || blank(v)) return;
-        if (!QProducts.ensureKey(v)) throw data::DataError(QStringLiteral("无此产品！"));
-    });
+    knownProducts(QDetail);
     if (kind != ProductBill::In) {
         // more than the issuing storage holds is kept; the keeper is warned
         QDetail.field(QStringLiteral("fQty")).validate([this](RecordSet& rs, const QVariant& v) {

@@ -5,6 +5,7 @@
 
 #include "client/frameworks/billform.h"
 #include "client/frameworks/tfrmlookupstockbill.h"
+#include "client/frameworks/values.h"
 #include "database/proccall.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
@@ -17,12 +18,6 @@ namespace tessor::client {
 using data::FieldType;
 using data::RecordSet;
 using report::Align;
-
-namespace {
-
-bool blank(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
-
-}  // namespace
 
 BillDecl TfrmStorageCheck::billDecl() {
     BillDecl d;
@@ -109,12 +104,7 @@ TfrmStorageCheck::TfrmStorageCheck(QWidget* owner, const QString& actionName, in
                   FieldDecl(QStringLiteral("fFrostDate")).hidden()});
     setFooterSums({{QStringLiteral("rAdjustSum"), QStringLiteral("0.00")}});
 
-    QDetail.field(QStringLiteral("fResID"))
-        .validate([this](RecordSet&, const QVariant& v) {
-            if (Importing || blank(v)) return;
-            if (!QProducts.ensureKey(v)) throw data::DataError(QStringLiteral("无此产品！"));
-        })
-        .onChange([this](RecordSet& rs) { productChosen(rs); });
+    knownProducts(QDetail).onChange([this](RecordSet& rs) { productChosen(rs); });
     QDetail.beforeInsert.add([this](RecordSet&) {
         if (!Importing && blank(QMaster.value(QStringLiteral("fDepot"))))
             throw data::DataError(QStringLiteral("请先指定盘点仓库！"));

@@ -6,6 +6,7 @@
 
 #include "client/frameworks/billform.h"
 #include "client/frameworks/tfrmlookupstockbill.h"
+#include "client/frameworks/values.h"
 #include "client/stock/stockcheck.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
@@ -22,7 +23,6 @@ using report::Align;
 
 namespace {
 
-bool blank(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 
 QString windowCaption(MaterielBill k, BillVariant v) {
     const bool query = v == BillVariant::Query;
@@ -226,10 +226,7 @@ TfrmTakeMateriel::TfrmTakeMateriel(QWidget* owner, const QString& actionName, in
                          {QStringLiteral("fColor"), QStringLiteral("颜色"), 60}};
         wwDGDetail->setLookup(QStringLiteral("sCode"), QStringLiteral("fResID"), parts);
     }
-    QDetail.field(QStringLiteral("fResID")).validate([this](RecordSet&, const QVariant& v) {
-        if (Importing || blank(v)) return;
-        if (!QProducts.ensureKey(v)) throw data::DataError(QStringLiteral("无此产品！"));
-    });
+    knownProducts(QDetail);
     QDetail.field(QStringLiteral("fQty")).validate([this](RecordSet& rs, const QVariant& v) { checkQty(rs, v); });
     QDetail.beforeInsert.add([this, t](RecordSet&) {
         if (Importing) return;
