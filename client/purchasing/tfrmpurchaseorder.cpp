@@ -122,6 +122,7 @@ TfrmPurchaseOrder::TfrmPurchaseOrder(QWidget* owner, const QString& actionName, 
     if (finish) dxDGSumFooter->hide();
 
     // every window calls the void action 作废, the finish window offers it beside 结单
+    if (variant == BillVariant::Entry) acImport->setVisible(true);
     acCounteract->setText(QStringLiteral("作废"));
     acCounteract->setToolTip(QStringLiteral("作废"));
     start();
@@ -131,6 +132,8 @@ void TfrmPurchaseOrder::openLists() {
     QProvider.open();
     QBuyer.open();
 }
+
+TfrmImportBase* TfrmPurchaseOrder::createImport() { return new TfrmPurchasePlan(this); }
 
 std::vector<std::unique_ptr<report::Report>> TfrmPurchaseOrder::reports() {
     std::vector<std::unique_ptr<report::Report>> r;
@@ -164,5 +167,39 @@ std::unique_ptr<report::Report> TfrmPurchaseOrder::orderReport() {
                   {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")}};
     return billFormReport(form, QMaster, QDetail);
 }
+
+// ----------------------------------------------------------------------------------------
+
+ImportDecl TfrmPurchasePlan::importDecl() {
+    ImportDecl d;
+    d.caption = QStringLiteral("采购计划");
+    d.into = ImportInto::TickedRows;
+    d.masterSql = QStringLiteral(
+        "select fID as iID, fCode as sCode, fName as sName, fColor as sColor, fSpec as sSpec, fLevel as sLevel, "
+        "fQty, fPOunSubmitQty from vPurchasePlanning order by fCode");
+    d.masterColumns = {{QStringLiteral("sCode"), QStringLiteral("物料编码"), 90},
+                       {QStringLiteral("sName"), QStringLiteral("物料名称"), 130},
+                       {QStringLiteral("sColor"), QStringLiteral("颜色"), 60},
+                       {QStringLiteral("sSpec"), QStringLiteral("规格"), 70},
+                       {QStringLiteral("sLevel"), QStringLiteral("等级"), 50},
+                       {QStringLiteral("fQty"), QStringLiteral("请购数量"), 70},
+                       {QStringLiteral("fPOunSubmitQty"), QStringLiteral("已购未核数量"), 80},
+                       {QStringLiteral("fPQty"), QStringLiteral("预购数量"), 70}};
+    d.priceField.clear();
+    d.tick.extra = {{QStringLiteral("fPQty"), FieldType::Float}};
+    d.tick.editable = {QStringLiteral("fPQty")};
+    // ticked: what is still to buy, unless unconfirmed orders already cover it; cleared: 0
+    d.tick.onTick = [](data::RecordSet& row, bool ticked) {
+        const double want = row.number(QStringLiteral("fQty")), have = row.number(QStringLiteral("fPOunSubmitQty"));
+        if (!ticked)
+            row.setValue(QStringLiteral("fPQty"), 0);
+        else if (have < want)
+            row.setValue(QStringLiteral("fPQty"), want - have);
+    };
+    d.lines = {{QStringLiteral("iID"), QStringLiteral("fResID")}, {QStringLiteral("fPQty"), QStringLiteral("fQty")}};
+    return d;
+}
+
+TfrmPurchasePlan::TfrmPurchasePlan(TfrmBillBase* target) : TfrmImportBase(target, importDecl()) {}
 
 }  // namespace tessor::client

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/frameworks/tfrmbillbase.h"
+#include "client/frameworks/tfrmimportbase.h"
 
 namespace tessor::ui {
 class LookupCombo;
@@ -28,6 +29,16 @@ public:
 protected:
     void openLists() override;
     std::vector<std::unique_ptr<report::Report>> reports() override;
+    TfrmImportBase* createImport() override;
+};
+
+// 采购计划: the materials of the confirmed purchase requests, one row each (vPurchasePlanning);
+// the ticked rows, with the quantities proposed or typed, become lines of a new order.
+class TfrmPurchasePlan : public TfrmImportBase {
+    Q_OBJECT
+public:
+    explicit TfrmPurchasePlan(TfrmBillBase* target);
+    static ImportDecl importDecl();
 };
 
 }  // namespace tessor::client

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "client/purchasing/tfrmpurchaseorder.h"
 #include "client/purchasing/tfrmpurchaserequest.h"
 #include "tests/client_bills/billfixture.h"
 #include "tests/support/clientsession.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void proposal();
     void stockPosition();
     void requestRoad();
+    void importFromPlanning();
 };
 
 void TestPurchaseRequest::proposal_data() {
@@ -196,6 +198,60 @@ void TestPurchaseRequest::requestRoad() {
     // a voided request plans nothing
     QVERIFY(w->acCounteractExecute());
     QCOMPARE(test::countOf(c, "select count(*) from vPurchasePlanning"), 0);
+}
+
+// 采购计划: the requested materials one row each; a ticked row proposes what is still to
+// buy, the user changes it, and the ticked rows become lines of the new purchase order.
+void TestPurchaseRequest::importFromPlanning() {
+    Book b;
+    Connection& c = b.c();
+    const int id = c.scalar("select innumber from pGetInNumber(17)").toInt();
+    c.exec("insert into tPurchaseRequest (fID, fNO, fProduceID, fMaker) "
+           "values (:id, (select outnumber from pGetOutNumber(17)), :o, 'x')",
+           {{"id", id}, {"o", b.order}});
+    c.exec("insert into tPurchaseRequestSub (fID, fResID, fQty) values (:id, :a, 40), (:id, :b, 12)",
+           {{"id", id}, {"a", b.d.product2}, {"b", b.d.product3}});
+    c.exec("update tPurchaseRequest set fSubmitFlag = 1, fSubmitUser = 'x' where fID = :id", {{"id", id}});
+    b.purchase(b.d.product2, 15, false);
+
+    msg::Script script;
+    Window<client::TfrmPurchaseOrder> w(
+        new client::TfrmPurchaseOrder(nullptr, QStringLiteral("stPurchaseOrder"), 3));
+    QVERIFY(w->acImport->isVisible());
+    client::TfrmPurchasePlan plan(w.get());
+    QCOMPARE(plan.windowTitle(), QStringLiteral("采购计划"));
+    QVERIFY(!plan.acImport->isEnabled());  // the order is not a new one
+    QVERIFY(w->acNewExecute());
+    plan.reopen();
+    QVERIFY(plan.acImport->isEnabled());
+    QCOMPARE(plan.QMaster.recordCount(), 2);
+    auto* model = plan.wwDGMaster->gridModel();
+    const int tick = model->columnOf(QStringLiteral("bFlag")), pqty = model->columnOf(QStringLiteral("fPQty"));
+    auto setTick = [&](int row, bool on) {
+        return model->setData(model->index(row, tick), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    };
+    QVERIFY(setTick(0, true));
+    QCOMPARE(model->index(0, pqty).data(Qt::EditRole).toDouble(), 25.0);  // 40 less the 15 not confirmed
+    QVERIFY(setTick(1, true));
+    QVERIFY(model->setData(model->index(1, pqty), QStringLiteral("10"), Qt::EditRole));
+    QVERIFY(plan.importExecute());
+    QCOMPARE(w->QDetail.recordCount(), 2);
+    w->QDetail.first();
+    QCOMPARE(w->QDetail.value(QStringLiteral("fResID")).toInt(), b.d.product2);
+    QCOMPARE(w->QDetail.value(QStringLiteral("fQty")).toDouble(), 25.0);
+    w->QDetail.next();
+    QCOMPARE(w->QDetail.value(QStringLiteral("fResID")).toInt(), b.d.product3);
+    QCOMPARE(w->QDetail.value(QStringLiteral("fQty")).toDouble(), 10.0);
+    // saved as usual
+    w->QMaster.setValue(QStringLiteral("fProvideID"), b.provider);
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
+    QCOMPARE(test::countOf(c, "select count(*) from tPurchaseOrderSub where fID = :id",
+                           w->QMaster.value(QStringLiteral("fID")).toInt()),
+             2);
+    // the query windows import nothing
+    Window<client::TfrmPurchaseOrder> q(
+        new client::TfrmPurchaseOrder(nullptr, QStringLiteral("rePurchaseOrder"), 3, BillVariant::Query));
+    QVERIFY(!q->acImport->isVisible());
 }
 
 QTEST_MAIN(TestPurchaseRequest)
