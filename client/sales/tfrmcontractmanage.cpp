@@ -57,6 +57,7 @@ TfrmContractManage::TfrmContractManage(QWidget* owner, const QString& actionName
     setSearch(searchDecl());
     pnlBottom->hide();
 
+    QCustomer.readOnDemand();  // a book may hold tens of thousands of customers
     watchLookup(QCustomer);
     // the pages: 主要内容 (form 1), 其它内容 (form 2), 型号配比
     pages = new QTabWidget(pnlTop);
