@@ -1,10 +1,16 @@
 #include "client/purchasing/tfrmpurchaseorder.h"
 
 #include <QAction>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 
 #include "client/frameworks/billform.h"
+#include "widgets/datagrid.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/sumfooter.h"
 
@@ -200,6 +206,77 @@ ImportDecl TfrmPurchasePlan::importDecl() {
     return d;
 }
 
-TfrmPurchasePlan::TfrmPurchasePlan(TfrmBillBase* target) : TfrmImportBase(target, importDecl()) {}
+ImportDecl TfrmPurchasePlan::requestDecl() {
+    ImportDecl d;
+    d.masterSql = QStringLiteral(
+        "select a.fID, a.fNO, a.fProduceID, b.fNO as fProduceNO, a.fProductID, a.fDate, p.fCode, p.fName "
+        "from tPurchaseRequest a join tProduceOrder b on a.fProduceID = b.fID "
+        "left join tProduct p on p.fID = a.fProductID "
+        "where a.fSubmitFlag=1 and a.fCancelFlag=0 order by a.fNO desc");
+    d.masterColumns = {{QStringLiteral("fNO"), QStringLiteral("申请单号"), 130},
+                       {QStringLiteral("fDate"), QStringLiteral("申请日期"), 80},
+                       {QStringLiteral("fProduceNO"), QStringLiteral("生产单号"), 130},
+                       {QStringLiteral("fCode"), QStringLiteral("产品代码"), 90},
+                       {QStringLiteral("fName"), QStringLiteral("产品名称"), 130}};
+    d.detailSql = QStringLiteral("select * from tPurchaseRequestSub where fID=:fID order by fSubID");
+    d.detailColumns = {{QStringLiteral("sCode"), QStringLiteral("产品代码"), 90},
+                       {QStringLiteral("sName"), QStringLiteral("名称"), 130},
+                       {QStringLiteral("sColor"), QStringLiteral("颜色"), 60},
+                       {QStringLiteral("sSpec"), QStringLiteral("规格"), 70},
+                       {QStringLiteral("sUnitsName"), QStringLiteral("单位"), 45},
+                       {QStringLiteral("fQty"), QStringLiteral("请购数量"), 80}};
+    d.priceField.clear();
+    d.lines = {{QStringLiteral("fResID"), QStringLiteral("fResID")}, {QStringLiteral("fQty"), QStringLiteral("fQty")}};
+    return d;
+}
+
+TfrmPurchasePlan::TfrmPurchasePlan(TfrmBillBase* target) : TfrmImportBase(target, importDecl()) {
+    acImport->setText(QStringLiteral("导入到采购订单"));
+    acExit->setText(QStringLiteral("取消导入"));
+    // the request source is an import of its own, shown as this window's second panel
+    requests = new TfrmImportBase(target, requestDecl());
+    requests->setParent(this, Qt::Widget);
+    requests->ToolBar1->hide();
+    auto* group = new QGroupBox(QStringLiteral("数据来源"), this);
+    rbSummary = new QRadioButton(QStringLiteral("请购汇总表"), group);
+    rbRequests = new QRadioButton(QStringLiteral("请购单"), group);
+    rbSummary->setChecked(true);
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(rbSummary);
+    row->addWidget(rbRequests);
+    row->addStretch();
+    QWidget* summary = wwDGMaster->parentWidget();
+    auto* stack = new QStackedWidget(this);
+    auto* lay = static_cast<QVBoxLayout*>(layout());
+    delete lay->replaceWidget(summary, stack);
+    stack->addWidget(summary);
+    stack->addWidget(requests);
+    lay->insertWidget(1, group);
+    connect(rbRequests, &QRadioButton::toggled, this, [this, stack](bool on) {
+        stack->setCurrentIndex(on ? 1 : 0);
+        updateActions();
+    });
+    connect(requests->acImport, &QAction::changed, this, &TfrmPurchasePlan::updateActions);
+    updateActions();
+}
+
+void TfrmPurchasePlan::updateActions() {
+    TfrmImportBase::updateActions();
+    if (rbRequests && rbRequests->isChecked()) acImport->setEnabled(requests->acImport->isEnabled());
+}
+
+bool TfrmPurchasePlan::importExecute() {
+    if (!rbRequests->isChecked()) return TfrmImportBase::importExecute();
+    const bool copied = requests->importExecute();
+    requests->show();  // it closed itself, a panel of this window
+    close();
+    return copied;
+}
+
+void TfrmPurchasePlan::reopen() {
+    TfrmImportBase::reopen();
+    requests->reopen();
+    updateActions();
+}
 
 }  // namespace tessor::client

@@ -3,6 +3,8 @@
 #include "client/frameworks/tfrmbillbase.h"
 #include "client/frameworks/tfrmimportbase.h"
 
+class QRadioButton;
+
 namespace tessor::ui {
 class LookupCombo;
 }
@@ -34,11 +36,23 @@ protected:
 
 // 采购计划: the materials of the confirmed purchase requests, one row each (vPurchasePlanning);
 // the ticked rows, with the quantities proposed or typed, become lines of a new order.
+// The other source, "请购单", is one confirmed request at a time, all its lines copied.
 class TfrmPurchasePlan : public TfrmImportBase {
     Q_OBJECT
 public:
     explicit TfrmPurchasePlan(TfrmBillBase* target);
     static ImportDecl importDecl();
+    static ImportDecl requestDecl();
+
+    QRadioButton* rbSummary = nullptr;   // 请购汇总表 (the default)
+    QRadioButton* rbRequests = nullptr;  // 请购单
+    TfrmImportBase* requests = nullptr;  // the 请购单 panel
+
+    bool importExecute() override;
+    void reopen() override;
+
+protected:
+    void updateActions() override;
 };
 
 }  // namespace tessor::client

@@ -2,6 +2,7 @@
 // position the database keeps per product, a request made against a decomposed produce
 // order through its window, and the requested materials summed for the purchase orders.
 #include <QAction>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -201,7 +202,8 @@ void TestPurchaseRequest::requestRoad() {
 }
 
 // 采购计划: the requested materials one row each; a ticked row proposes what is still to
-// buy, the user changes it, and the ticked rows become lines of the new purchase order.
+// buy, the user changes it, and the ticked rows become lines of the new purchase order;
+// or every line of one confirmed request.
 void TestPurchaseRequest::importFromPlanning() {
     Book b;
     Connection& c = b.c();
@@ -248,6 +250,22 @@ void TestPurchaseRequest::importFromPlanning() {
     QCOMPARE(test::countOf(c, "select count(*) from tPurchaseOrderSub where fID = :id",
                            w->QMaster.value(QStringLiteral("fID")).toInt()),
              2);
+    // from one request: all its lines as they are
+    QVERIFY(w->acNewExecute());
+    plan.reopen();
+    plan.rbRequests->setChecked(true);
+    QCOMPARE(plan.requests->QMaster.recordCount(), 1);
+    QVERIFY(plan.acImport->isEnabled());
+    QCOMPARE(plan.acImport->text(), QStringLiteral("导入到采购订单"));
+    QVERIFY(plan.importExecute());
+    QCOMPARE(w->QDetail.recordCount(), 2);
+    w->QDetail.first();
+    QCOMPARE(w->QDetail.value(QStringLiteral("fQty")).toDouble(), 40.0);
+    w->QDetail.next();
+    QCOMPARE(w->QDetail.value(QStringLiteral("fQty")).toDouble(), 12.0);
+    QVERIFY(w->acCancelExecute(false));
+    plan.reopen();
+    QVERIFY(!plan.acImport->isEnabled());  // not a new order
     // the query windows import nothing
     Window<client::TfrmPurchaseOrder> q(
         new client::TfrmPurchaseOrder(nullptr, QStringLiteral("rePurchaseOrder"), 3, BillVariant::Query));
