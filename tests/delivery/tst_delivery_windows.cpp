@@ -111,6 +111,7 @@ private Q_SLOTS:
     void windows_data();
     void windows();
     void printedForm();
+    void search();
 };
 
 void TestDeliveryWindows::deliveryAgainstAnOrder() {
@@ -368,6 +369,39 @@ void TestDeliveryWindows::printedForm() {
                              QStringLiteral("订货数量"), QStringLiteral("10.00"), QStringLiteral("4.00"), QStringLiteral("5.50"),
                              QStringLiteral("合计：22.00"), QStringLiteral("出货人：王仓管")})
         QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in ") + text));
+}
+
+// The search dialog of an order-based return: its caption, and the order and storage
+// conditions narrowing the bills listed.
+void TestDeliveryWindows::search() {
+    Book b;
+    Connection& c = b.c();
+    const int s2 = c.scalar("insert into tStorage (fCode, fName) values ('S2', '退货仓') returning fID").toInt();
+    QList<int> ids;
+    for (int storage : {b.s1, s2, s2}) {
+        const int id = c.scalar("select innumber from pGetInNumber(3)").toInt();
+        c.exec("insert into vSellBack (fID, fNO, fSOID, fInDepot, fMaker) "
+               "values (:id, (select outnumber from pGetOutNumber(3)), :o, :s, 'x')",
+               {{"id", id}, {"o", b.order}, {"s", storage}});
+        ids << id;
+    }
+    msg::Script script;
+    Window<TfrmBillSellOut> w(open(SalesBill::SellBack));
+    QCOMPARE(w->QMaster.recordCount(), 3);
+    QString conditions;
+    QTimer::singleShot(0, this, [&] {
+        client::TfrmLookupBase* dlg = w->searchDialog();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("销售退货单查询"));
+        QVERIFY(dlg->indexOf(QStringLiteral("fOutDepot")) < 0);
+        dlg->combo(dlg->indexOf(QStringLiteral("fInDepot")))->setKey(s2);
+        dlg->combo(dlg->indexOf(QStringLiteral("fSOID")))->setKey(b.order);
+        dlg->bitbtnOkClick();
+        conditions = dlg->Conditions;
+    });
+    QVERIFY(w->acFindExecute());
+    QCOMPARE(conditions, QStringLiteral(" and fSOID=%1 and fInDepot=%2").arg(b.order).arg(s2));
+    QCOMPARE(w->QMaster.recordCount(), 2);
 }
 
 QTEST_MAIN(TestDeliveryWindows)
