@@ -4,12 +4,14 @@
 // page functions and the printed order.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "client/frameworks/pickers.h"
+#include "client/frameworks/tfrmlookupbase.h"
 #include "client/purchasing/tfrmpurchaseorder.h"
 #include "client/session/session.h"
 #include "client/shell/windows.h"
@@ -20,6 +22,7 @@
 #include "tests/support/pdftext.h"
 #include "tests/support/testhelpers.h"
 #include "widgets/datagrid.h"
+#include "widgets/lookupcombo.h"
 #include "widgets/msgbox.h"
 #include "widgets/recordsetmodel.h"
 #include "widgets/sumfooter.h"
@@ -112,6 +115,8 @@ private Q_SLOTS:
     void databaseRefuses();
     void stateActionsNeedTheirRight_data();
     void stateActionsNeedTheirRight();
+    void search_data();
+    void search();
     void pageFunctions();
     void printed();
 
@@ -349,6 +354,47 @@ void TestPurchaseOrder::stateActionsNeedTheirRight() {
 }
 
 // ----------------------------------------------------------------------------------------
+
+void TestPurchaseOrder::search_data() {
+    QTest::addColumn<QString>("field");   // the condition filled
+    QTest::addColumn<QString>("typed");   // "provider2": the second provider chosen
+    QTest::addColumn<QStringList>("makers");  // of the orders found
+    QTest::newRow("provider") << "fProvideID" << "provider2" << QStringList{"丙"};
+    QTest::newRow("maker with a quote") << "fMaker" << "O'Neil" << QStringList{"O'Neil"};
+    QTest::newRow("number pattern") << "fNO" << "CD%" << QStringList{"O'Neil", "丙", "甲"};
+    QTest::newRow("number pattern with a quote") << "fNO" << "%' or '1'='1" << QStringList{};
+}
+
+// The search dialog's conditions select what they say, whatever is typed.
+void TestPurchaseOrder::search() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, makers);
+    Book b;
+    b.order(false, QStringLiteral("甲"));
+    b.order(false, QStringLiteral("O'Neil"));
+    const int other = b.order(false, QStringLiteral("丙"));
+    b.c().exec("update tPurchaseOrder set fProvideID = :p where fID = :id", {{"p", b.provider2}, {"id", other}});
+    msg::Script script;
+    Window<TfrmPurchaseOrder> w(open());
+    client::TfrmLookupBase dlg(w.get(), TfrmPurchaseOrder::searchDecl());
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("采购订单查询"));
+    const int i = dlg.indexOf(field);
+    QVERIFY(i >= 0);
+    if (typed == "provider2")
+        dlg.combo(i)->setKey(b.provider2);
+    else
+        dlg.edit(i)->setText(typed);
+    QVERIFY(dlg.bitbtnOkClick());
+    w->reopen(dlg.Conditions);
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'|')));
+    QStringList found;
+    for (int r = 0; r < w->QMaster.recordCount(); ++r)
+        found << w->QMaster.valueAt(r, w->QMaster.fieldIndex(QStringLiteral("fMaker"))).toString();
+    found.sort();
+    makers.sort();
+    QCOMPARE(found, makers);
+}
 
 void TestPurchaseOrder::pageFunctions() {
     Book b;
