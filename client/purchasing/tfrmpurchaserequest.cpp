@@ -134,6 +134,7 @@ TfrmPurchaseRequest::TfrmPurchaseRequest(QWidget* owner, const QString& actionNa
         if (QMaterials.lookup(QStringLiteral("fID"), {v}, QStringLiteral("fID")).isNull()) throw data::DataError(QStringLiteral("无此产品！"));
     });
 
+    if (!query) acImport->setVisible(true);
     acCounteract->setText(QStringLiteral("作废"));
     acCounteract->setToolTip(QStringLiteral("作废"));
     auto sync = [this] { ui::guarded(this, [this] { syncMaterials(); }); };
@@ -199,6 +200,8 @@ void TfrmPurchaseRequest::materialChosen(RecordSet& rs) {
     applyProposal(rs, position(product.toInt(), need));
 }
 
+TfrmImportBase* TfrmPurchaseRequest::createImport() { return new TfrmImportPurchaseRequest(this); }
+
 std::vector<std::unique_ptr<report::Report>> TfrmPurchaseRequest::reports() {
     const QString date = QStringLiteral("yyyy-mm-dd");
     BillForm form;
@@ -233,5 +236,47 @@ std::vector<std::unique_ptr<report::Report>> TfrmPurchaseRequest::reports() {
     out.push_back(billFormReport(form, QMaster, QDetail));
     return out;
 }
+
+// ----------------------------------------------------------------------------------------
+
+ImportDecl TfrmImportPurchaseRequest::importDecl() {
+    ImportDecl d;
+    d.caption = QStringLiteral("导入申购单");
+    d.masterSql = QStringLiteral(
+        "select a.fID, a.fNO, a.fSubmitDate, a.fProductID, a.fQty, p.fCode, p.fName from tProduceOrder a "
+        "left join tProduct p on p.fID = a.fProductID "
+        "where a.fSubmitFlag=1 and a.fCancelFlag=0 and a.fEndFlag=0 and a.fMCFlag='1' order by a.fNO");
+    d.masterColumns = {{QStringLiteral("fNO"), QStringLiteral("生产单号"), 130},
+                       {QStringLiteral("fSubmitDate"), QStringLiteral("审核日期"), 80},
+                       {QStringLiteral("fCode"), QStringLiteral("生产产品"), 90},
+                       {QStringLiteral("fName"), QStringLiteral("产品名称"), 130},
+                       {QStringLiteral("fQty"), QStringLiteral("生产数量"), 70}};
+    d.detailSql = QStringLiteral(
+        "select a.fSubID, a.fID, a.fProductID as fResID, a.fQty, b.fCurNum, b.fMinNum, b.fUsedNum, b.fInWayNum "
+        "from tProduceMateriel a join vStorageState b on b.fID = a.fProductID where a.fID=:fID order by a.fSubID");
+    d.detailColumns = {{QStringLiteral("sCode"), QStringLiteral("产品代码"), 90},
+                       {QStringLiteral("sName"), QStringLiteral("名称"), 130},
+                       {QStringLiteral("fQty"), QStringLiteral("生产用量"), 70},
+                       {QStringLiteral("fCurNum"), QStringLiteral("当前库存"), 70},
+                       {QStringLiteral("fMinNum"), QStringLiteral("安全存量"), 70},
+                       {QStringLiteral("fUsedNum"), QStringLiteral("已订用量"), 70},
+                       {QStringLiteral("fInWayNum"), QStringLiteral("在途数量"), 70}};
+    d.priceField.clear();
+    d.header = {{QStringLiteral("fID"), QStringLiteral("fProduceID")}};
+    d.lines = {{QStringLiteral("fResID"), QStringLiteral("fResID")}};
+    // the proposal from the figures listed, not read again
+    d.fill = [](const ImportSource& s, RecordSet& line) {
+        RequestProposal p;
+        p.need = s.value(QStringLiteral("fQty")).toDouble();
+        p.onHand = s.value(QStringLiteral("fCurNum")).toDouble();
+        p.inWay = s.value(QStringLiteral("fInWayNum")).toDouble();
+        p.booked = s.value(QStringLiteral("fUsedNum")).toDouble();
+        p.safety = s.value(QStringLiteral("fMinNum")).toDouble();
+        TfrmPurchaseRequest::applyProposal(line, p);
+    };
+    return d;
+}
+
+TfrmImportPurchaseRequest::TfrmImportPurchaseRequest(TfrmBillBase* target) : TfrmImportBase(target, importDecl()) {}
 
 }  // namespace tessor::client

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/frameworks/tfrmbillbase.h"
+#include "client/frameworks/tfrmimportbase.h"
 
 namespace tessor::ui {
 class LookupCombo;
@@ -45,12 +46,22 @@ public:
 protected:
     void openLists() override;
     std::vector<std::unique_ptr<report::Report>> reports() override;
+    TfrmImportBase* createImport() override;
 
 private:
     void syncMaterials();
     void orderChosen(data::RecordSet& rs);
     void materialChosen(data::RecordSet& rs);
     QVariant listedOrder_;
+};
+
+// 导入申购单: an open decomposed produce order into a new request, each of its materials
+// a line proposed from the stock position the window lists.
+class TfrmImportPurchaseRequest : public TfrmImportBase {
+    Q_OBJECT
+public:
+    explicit TfrmImportPurchaseRequest(TfrmBillBase* target);
+    static ImportDecl importDecl();
 };
 
 }  // namespace tessor::client

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void stockPosition();
     void requestRoad();
     void importFromPlanning();
+    void importProduceOrder();
 };
 
 void TestPurchaseRequest::proposal_data() {
@@ -270,6 +271,38 @@ void TestPurchaseRequest::importFromPlanning() {
     Window<client::TfrmPurchaseOrder> q(
         new client::TfrmPurchaseOrder(nullptr, QStringLiteral("rePurchaseOrder"), 3, BillVariant::Query));
     QVERIFY(!q->acImport->isVisible());
+}
+
+// 导入申购单: the produce order into a new request, each material proposed from the
+// stock position listed.
+void TestPurchaseRequest::importProduceOrder() {
+    Book b;
+    b.stockIn(b.d.product2, 20);
+    msg::Script script;
+    Window<TfrmPurchaseRequest> w(new TfrmPurchaseRequest(nullptr, QStringLiteral("stPurchaseRequest"), 3));
+    QVERIFY(w->acImport->isVisible());
+    client::TfrmImportPurchaseRequest imp(w.get());
+    QCOMPARE(imp.windowTitle(), QStringLiteral("导入申购单"));
+    QVERIFY(!imp.acImport->isEnabled());
+    QVERIFY(w->acNewExecute());
+    imp.reopen();
+    QCOMPARE(imp.QMaster.recordCount(), 1);
+    QCOMPARE(imp.QDetail.recordCount(), 2);
+    QVERIFY(imp.importExecute());
+    QCOMPARE(w->QMaster.value(QStringLiteral("fProduceID")).toInt(), b.order);
+    QCOMPARE(w->QMaster.value(QStringLiteral("fQty")).toDouble(), 50.0);
+    QCOMPARE(w->QDetail.recordCount(), 2);
+    QStringList lines;
+    for (int r = 0; r < w->QDetail.recordCount(); ++r) {
+        w->QDetail.moveTo(r);
+        lines << QStringLiteral("%1:%2/%3/%4")
+                     .arg(w->QDetail.value(QStringLiteral("sCode")).toString())
+                     .arg(w->QDetail.value(QStringLiteral("fQty")).toDouble())
+                     .arg(w->QDetail.value(QStringLiteral("fBOMQty")).toDouble())
+                     .arg(w->QDetail.value(QStringLiteral("fStorageQty")).toDouble());
+    }
+    QCOMPARE(lines, (QStringList{"1002:40/60/20", "2001:10/10/0"}));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
 }
 
 QTEST_MAIN(TestPurchaseRequest)
