@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 
 #include "client/frameworks/billform.h"
+#include "client/frameworks/values.h"
 #include "client/stock/stockcheck.h"
 #include "report/report.h"
 #include "widgets/datagrid.h"
@@ -21,7 +22,6 @@ using report::Align;
 
 namespace {
 
-bool blank(const QVariant& v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 
 struct Texts {
     const char* view;
@@ -184,10 +184,7 @@ TfrmBillSellOut::TfrmBillSellOut(QWidget* owner, const QString& actionName, int 
         connect(&QMaster, &RecordSet::currentChanged, this, sync);
         connect(&QMaster, &RecordSet::reset, this, sync);
     } else {
-        QDetail.field(QStringLiteral("fResID")).validate([this](RecordSet&, const QVariant& v) {
-            if (Importing || blank(v)) return;
-            if (!QProducts.ensureKey(v)) throw data::DataError(QStringLiteral("无此产品！"));
-        });
+        knownProducts(QDetail);
     }
     if (delivery()) {
         // more than the storage holds is kept; the keeper is warned
