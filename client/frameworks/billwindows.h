@@ -17,4 +17,13 @@ void registerBillWindow(const char* className) {
                         });
 }
 
+// The same for a window class that serves several bills: opened as bill K in variant V.
+template <class T, auto K, BillVariant V>
+void registerBillWindow(const char* className) {
+    registerWindowClass(QString::fromLatin1(className),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new T(owner, actionName, moduleId, K, V);
+                        });
+}
+
 }  // namespace tessor::client
