@@ -5,9 +5,9 @@
 // the printed form.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -360,8 +360,14 @@ void TestDeliveryWindows::printedForm() {
     QVERIFY(write(w.get(), 0, "fQty", 4));
     QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
     const QString no = w->QMaster.value(QStringLiteral("fNO")).toString().trimmed();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("sellout.pdf"));
+    // the window and the form are kept as pictures under the build's screenshots
+    const QString dir = QStringLiteral(TESSOR_BUILD_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    w->resize(960, 620);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(w->grab().save(dir + QStringLiteral("/delivery-window.png")));
+    const QString pdf = dir + QStringLiteral("/delivery.pdf");
     QVERIFY(report::writePdf(w->renderReports(), pdf));
     const QString text = test::squeezed(test::pdfText(pdf));
     for (const QString& s : {QStringLiteral("销售出仓单"), no, QStringLiteral("销售订单号：") + test::orderNo(b.c(), b.order).trimmed(),
