@@ -183,4 +183,16 @@ bool RecordCore::allowClose() {
     return true;
 }
 
+QList<ActionDecl> browseAndConfirmActions(const QString& confirmName) {
+    auto item = [](const QString& name, const char* text, QKeySequence key = {}, bool divider = false) {
+        return ActionDecl{name, QString::fromUtf8(text), {}, key, -1, true, Right::None, divider};
+    };
+    return {item(QStringLiteral("acFirst"), "首条", QKeySequence(Qt::Key_F2)),
+            item(QStringLiteral("acPrior"), "上条", QKeySequence(Qt::Key_F3)),
+            item(QStringLiteral("acNext"), "下条", QKeySequence(Qt::Key_F4)),
+            item(QStringLiteral("acLast"), "末条", QKeySequence(Qt::Key_F5)),
+            item(confirmName, "审核", {}, true),
+            item(QStringLiteral("acExit"), "关闭", QKeySequence(Qt::CTRL | Qt::Key_Q), true)};
+}
+
 }  // namespace tessor::client

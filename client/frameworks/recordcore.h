@@ -40,6 +40,10 @@ struct ActionDecl {
     bool dividerBefore = false;
 };
 
+// The tool bar of a list that is moved through and confirmed: 首条, 上条, 下条, 末条,
+// 审核 (named `confirmName`) and 关闭.
+QList<ActionDecl> browseAndConfirmActions(const QString& confirmName);
+
 // The steps of a guarded save. Nothing waits for the user inside the transaction.
 struct SaveSteps {
     // Before any transaction: refuse with data::Abort (silently, after the window's own

@@ -2,14 +2,27 @@
 
 #include "client/shell/tfrmbase.h"
 
+class QAction;
+
 namespace tessor::client {
 
-// The base of tree-shaped windows ("DBTree类型窗体的基类"): nothing but its caption.
+class RecordCore;
+
+// The base of tree-shaped windows ("DBTree类型窗体的基类"): its caption, and the record
+// core a window builds its actions on, which is asked before the window closes.
 class TfrmTreeBase : public TfrmBase {
     Q_OBJECT
 
 public:
     TfrmTreeBase(QWidget* owner, const QString& actionName = {}, int moduleId = 0);
+
+    QAction* action(const QString& name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+    RecordCore* core_ = nullptr;  // made by the window
 };
 
 }  // namespace tessor::client

@@ -1,7 +1,6 @@
 #include "client/planning/tfrmmaterieldecompose.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -572,24 +571,6 @@ void TfrmMaterielDecompose::setMaterialFlag(char flag) {
         mc_ = flag - '0';  // the order's row is read again when it is opened next
     });
     updateActions();
-}
-
-// ----------------------------------------------------------------------------------------
-// closing
-
-void TfrmMaterielDecompose::closeEvent(QCloseEvent* event) {
-    if (!core_->allowClose()) {
-        event->ignore();
-        return;
-    }
-    TfrmTreeBase::closeEvent(event);
-    core_->closeEnded();
-}
-
-void TfrmMaterielDecompose::reject() {
-    if (!core_->allowClose()) return;
-    TfrmTreeBase::reject();
-    core_->closeEnded();
 }
 
 }  // namespace tessor::client

@@ -66,13 +66,8 @@ public:
     data::RecordSet& materials() { return materials_; }
     data::RecordSet& orders() { return orders_; }
     ui::DataGrid* grid() const { return grid_; }
-    QAction* action(const QString& name) const { return core_->action(name); }
     QString headerText() const;  // the header's values joined by '|'
     bool confirmedMarkShown() const;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void makeActions();
@@ -88,7 +83,6 @@ private:
     void setDirty(bool dirty);
     void updateActions();
 
-    RecordCore* core_ = nullptr;
     LookupList products_{Lookup::Products};
     data::RecordSet orders_;     // vProduceOrder
     data::RecordSet materials_;  // tProduceMateriel of the open order, held until 保存

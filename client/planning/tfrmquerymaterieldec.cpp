@@ -73,17 +73,7 @@ TfrmQueryMaterielDec::TfrmQueryMaterielDec(QWidget* owner, const QString& action
     materials_.setMaster(&orders_);
 
     core_ = new RecordCore(this);
-    auto item = [](const char* name, const char* text, QKeySequence key = {}, bool divider = false) {
-        return ActionDecl{QString::fromLatin1(name), QString::fromUtf8(text), {}, key, -1, true, Right::None, divider};
-    };
-    core_->buildActions({
-        item("acFirst", "首条", QKeySequence(Qt::Key_F2)),
-        item("acPrior", "上条", QKeySequence(Qt::Key_F3)),
-        item("acNext", "下条", QKeySequence(Qt::Key_F4)),
-        item("acLast", "末条", QKeySequence(Qt::Key_F5)),
-        item("acSubmit", "审核", {}, true),
-        item("acExit", "关闭", QKeySequence(Qt::CTRL | Qt::Key_Q), true),
-    });
+    core_->buildActions(browseAndConfirmActions(QStringLiteral("acSubmit")));
     core_->navigate([this] { return &orders_; });
     core_->onTriggered(QStringLiteral("acSubmit"), [this] { acSubmitExecute(); });
     core_->onTriggered(QStringLiteral("acExit"), [this] { close(); });

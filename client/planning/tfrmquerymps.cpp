@@ -65,17 +65,7 @@ TfrmQueryMps::TfrmQueryMps(QWidget* owner, const QString& actionName, int module
 
     core_ = new RecordCore(this);
     core_->bindRight(Right::Confirm, &canConfirm_);
-    auto item = [](const char* name, const char* text, QKeySequence key = {}, bool divider = false) {
-        return ActionDecl{QString::fromLatin1(name), QString::fromUtf8(text), {}, key, -1, true, Right::None, divider};
-    };
-    core_->buildActions({
-        item("acFirst", "首条", QKeySequence(Qt::Key_F2)),
-        item("acPrior", "上条", QKeySequence(Qt::Key_F3)),
-        item("acNext", "下条", QKeySequence(Qt::Key_F4)),
-        item("acLast", "末条", QKeySequence(Qt::Key_F5)),
-        item("acConfirm", "审核", {}, true),
-        item("acExit", "关闭", QKeySequence(Qt::CTRL | Qt::Key_Q), true),
-    });
+    core_->buildActions(browseAndConfirmActions(QStringLiteral("acConfirm")));
     core_->navigate([this] { return &plans_; });
     core_->onTriggered(QStringLiteral("acConfirm"), [this] { acConfirmExecute(); });
     core_->onTriggered(QStringLiteral("acExit"), [this] { close(); });

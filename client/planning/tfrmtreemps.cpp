@@ -1,7 +1,6 @@
 #include "client/planning/tfrmtreemps.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -461,23 +460,5 @@ QString TfrmTreeMPS::headerText() const {
 }
 
 bool TfrmTreeMPS::confirmedMarkShown() const { return !confirmed_->isHidden(); }
-
-// ----------------------------------------------------------------------------------------
-// closing
-
-void TfrmTreeMPS::closeEvent(QCloseEvent* event) {
-    if (!core_->allowClose()) {
-        event->ignore();
-        return;
-    }
-    TfrmTreeBase::closeEvent(event);
-    core_->closeEnded();
-}
-
-void TfrmTreeMPS::reject() {
-    if (!core_->allowClose()) return;
-    TfrmTreeBase::reject();
-    core_->closeEnded();
-}
 
 }  // namespace tessor::client

@@ -55,14 +55,9 @@ public:
     LevelPanel* level(int depth) const { return levels_[depth - 1]; }  // 1 sections, 2 processes, 3 cells
     QTreeWidget* tree() const { return tree_; }
     int currentPage() const;             // 0 the MPS, 1 to 3 the levels
-    QAction* action(const QString& name) const { return core_->action(name); }
     QString headerText() const;          // the header's values joined by '|'
     bool confirmedMarkShown() const;
     int capacityWorkCenter() const { return wcId_; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void makeActions();
@@ -76,7 +71,6 @@ private:
     bool anyEditing() const;
     void updateActions();
 
-    RecordCore* core_ = nullptr;
     bool canInsert_ = false, canEdit_ = false, canDelete_ = false, canConfirm_ = false;
 
     data::RecordSet orders_;     // the orders that can be planned
