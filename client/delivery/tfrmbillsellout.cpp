@@ -3,16 +3,11 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QScopeGuard>
 
 #include "client/frameworks/billform.h"
 #include "client/frameworks/values.h"
-#include "client/stock/stockcheck.h"
 #include "report/report.h"
-#include "widgets/datagrid.h"
-#include "widgets/dataguard.h"
 #include "widgets/lookupcombo.h"
-#include "widgets/msgbox.h"
 
 namespace tessor::client {
 
@@ -84,12 +79,32 @@ ImportDecl importDecl(SalesBill kind) {
 
 }  // namespace
 
-BillDecl TfrmBillSellOut::billDecl(SalesBill kind) {
-    BillDecl d;
-    d.billType = isDelivery(kind) ? 2 : 3;
-    d.masterTable = u8(textsOf(kind).view);
-    d.lineTable = isDelivery(kind) ? QStringLiteral("tSellOutSub") : QStringLiteral("tSellBackSub");
-    d.cancelKind = CancelKind::Counteract;
+GoodsBillDecl TfrmBillSellOut::goodsDecl(SalesBill kind) {
+    const bool out = isDelivery(kind);
+    GoodsBillDecl d;
+    d.bill.billType = out ? 2 : 3;
+    d.bill.masterTable = u8(textsOf(kind).view);
+    d.bill.lineTable = out ? QStringLiteral("tSellOutSub") : QStringLiteral("tSellBackSub");
+    d.bill.cancelKind = CancelKind::Counteract;
+    d.storageField = out ? QStringLiteral("fOutDepot") : QStringLiteral("fInDepot");
+    d.partnerField = QStringLiteral("fCustomerID");
+    d.goodsLeave = out;
+    d.noStorage = QStringLiteral("请先指定出货仓库！");
+    d.linkField = QStringLiteral("fSOSubID");
+    if (isOrderBased(kind)) {
+        d.orderField = QStringLiteral("fSOID");
+        d.openOrdersSql = QStringLiteral("Select fID,fNO,fCustomerID from vSOWorking order by fNO");
+        d.allOrdersSql = QStringLiteral("Select fID,fNO,fCustomerID from tSellOrder order by fNO");
+        d.orderProductsSql = QStringLiteral(
+            "select a.fID,a.fCode,a.fName,a.fSpec,a.fColor,a.fPrePrice,b.fQty,b.fUnitPrice from vProduct a,tSellOrderSub b "
+            "where b.fID=:fSOID and a.fID=b.fResID order by b.fSubID");
+        d.orderDefaults = {{QStringLiteral("fSOQty"), QStringLiteral("fQty")},
+                           {QStringLiteral("fUnitPrice"), QStringLiteral("fUnitPrice")},
+                           {QStringLiteral("fPrePrice"), QStringLiteral("fPrePrice")}};
+        d.notOnOrder = QStringLiteral("销售订单中无此产品！");
+        d.orderLocked = QStringLiteral("该单已有明细，不能更改销售单号");
+        d.orderMissing = QStringLiteral("无此销售订单！");
+    }
     return d;
 }
 
@@ -116,12 +131,8 @@ SearchDecl TfrmBillSellOut::searchDecl(SalesBill kind) {
 
 TfrmBillSellOut::TfrmBillSellOut(QWidget* owner, const QString& actionName, int moduleId, SalesBill kind,
                                  BillVariant variant)
-    : TfrmBillBase(owner, actionName, moduleId, billDecl(kind), variant),
+    : TfrmGoodsBillBase(owner, actionName, moduleId, goodsDecl(kind), variant),
       QCustomers(Lookup::Customers, &connection()),
-      QStorages(Lookup::Storages, &connection()),
-      QKeepers(&connection()),
-      QOrders(&connection()),
-      QOrderProducts(&connection()),
       kind_(kind) {
     const bool query = variant == BillVariant::Query;
     const Texts t = textsOf(kind);
@@ -132,22 +143,10 @@ TfrmBillSellOut::TfrmBillSellOut(QWidget* owner, const QString& actionName, int 
     setMasterSql(sql, sql);
     QCustomers.readOnDemand();
     watchLookup(QCustomers);
-    watchLookup(QStorages);
-    QKeepers.setSql(QStringLiteral("select fID,fCode,fName from vStorageManager order by fCode"));
-    // the query window still names the order of a bill whose order has since closed
-    QOrders.setSql(query ? QStringLiteral("Select fID,fNO,fCustomerID from tSellOrder order by fNO")
-                         : QStringLiteral("Select fID,fNO,fCustomerID from vSOWorking order by fNO"));
-    QOrderProducts.setSql(QStringLiteral(
-        "select a.fID,a.fCode,a.fName,a.fSpec,a.fcolor,a.fPrePrice,b.fQty,b.fUnitPrice from vProduct a,tSellOrderSub b "
-        "where b.fID=:fSOID and a.fID=b.fResID order by b.fSubID"));
-    QOrderProducts.setParam(QStringLiteral("fSOID"), 0);
     declareHeader();
 
-    // lines
     const bool order = orderBased();
-    QList<FieldDecl> lines{FieldDecl(QStringLiteral("fResID")).onChange([this](RecordSet& rs) { productChosen(rs); }),
-                           FieldDecl(QStringLiteral("fSOSubID")).type(FieldType::Integer).dbMaintained().hidden(),
-                           FieldDecl(QStringLiteral("sCode")).grid(90, QStringLiteral("产品代码")),
+    QList<FieldDecl> lines{FieldDecl(QStringLiteral("sCode")).grid(90, QStringLiteral("产品代码")),
                            FieldDecl(QStringLiteral("sName")).grid(130, QStringLiteral("产品名称")),
                            FieldDecl(QStringLiteral("sUnitsName")).grid(45, QStringLiteral("单位")),
                            FieldDecl(QStringLiteral("sColor")).grid(60, QStringLiteral("颜色")),
@@ -162,44 +161,8 @@ TfrmBillSellOut::TfrmBillSellOut(QWidget* owner, const QString& actionName, int 
           << FieldDecl(QStringLiteral("fPrePrice"), QStringLiteral("成本单价")).type(FieldType::Decimal)
                  .format(QStringLiteral("0.00")).hidden()
           << FieldDecl(QStringLiteral("rSumPrice"), QStringLiteral("金额")).grid(100, {}, true);
-    declareLines(lines);
+    declareGoodsLines(lines);
 
-    if (order) {
-        // the line combo offers the order's products; no other product is taken
-        ui::LookupSpec products;
-        products.list = &QOrderProducts;
-        products.displayField = QStringLiteral("fCode");
-        products.columns = {{QStringLiteral("fCode"), QStringLiteral("代码"), 90},
-                            {QStringLiteral("fName"), QStringLiteral("名称"), 130},
-                            {QStringLiteral("fcolor"), QStringLiteral("颜色"), 60},
-                            {QStringLiteral("fSpec"), QStringLiteral("规格"), 70}};
-        wwDGDetail->setLookup(QStringLiteral("sCode"), QStringLiteral("fResID"), products);
-        QDetail.field(QStringLiteral("fResID")).validate([this](RecordSet&, const QVariant& v) {
-            if (Importing || blank(v)) return;
-            syncOrderProducts();
-            if (QOrderProducts.lookup(QStringLiteral("fID"), {v}, QStringLiteral("fID")).isNull())
-                throw data::DataError(QStringLiteral("销售订单中无此产品！"));
-        });
-        auto sync = [this] { ui::guarded(this, [this] { syncOrderProducts(); }); };
-        connect(&QMaster, &RecordSet::currentChanged, this, sync);
-        connect(&QMaster, &RecordSet::reset, this, sync);
-    } else {
-        knownProducts(QDetail);
-    }
-    if (delivery()) {
-        // more than the storage holds is kept; the keeper is warned
-        QDetail.field(QStringLiteral("fQty")).validate([this](RecordSet& rs, const QVariant& v) {
-            if (Importing) return;
-            const QString warning = shortStockWarning(connection(), QMaster.value(QStringLiteral("fOutDepot")),
-                                                      rs.value(QStringLiteral("fResID")), v);
-            if (!warning.isEmpty()) msg::warning(this, warning);
-        });
-        QDetail.beforeInsert.add([this](RecordSet&) {
-            if (Importing) return;
-            if (blank(QMaster.value(QStringLiteral("fOutDepot"))))
-                throw data::DataError(QStringLiteral("请先指定出货仓库！"));
-        });
-    }
     if (order && variant == BillVariant::Entry) acImport->setVisible(true);
     if (order && query) {
         acCounteract->setText(QStringLiteral("作废"));
@@ -210,16 +173,6 @@ TfrmBillSellOut::TfrmBillSellOut(QWidget* owner, const QString& actionName, int 
 
 void TfrmBillSellOut::declareHeader() {
     const bool out = delivery();
-    ui::LookupSpec keepers;  // the bill keeps the keeper's name
-    keepers.list = &QKeepers;
-    keepers.listKey = QStringLiteral("fName");
-    keepers.displayField = QStringLiteral("fName");
-    keepers.columns = {{QStringLiteral("fName"), QStringLiteral("名称"), 100},
-                       {QStringLiteral("fCode"), QStringLiteral("编码"), 60}};
-    keepers.allowClear = true;
-    ui::LookupSpec storages = QStorages.spec();
-    storages.columns = {{QStringLiteral("fName"), QStringLiteral("仓库名称"), 120},
-                        {QStringLiteral("fCode"), QStringLiteral("仓库编码"), 70}};
     auto shows = [](const char* name, const char* key, RecordSet* list, const char* column) {
         return FieldDecl(QString::fromLatin1(name)).shows(QString::fromLatin1(key), list, QString::fromLatin1(column));
     };
@@ -233,14 +186,8 @@ void TfrmBillSellOut::declareHeader() {
     auto* customerCode = new QLineEdit(pnlTop);
     auto* customerName = new QLineEdit(pnlTop);
     if (orderBased()) {
-        ui::LookupSpec orders;
-        orders.list = &QOrders;
-        orders.displayField = QStringLiteral("fNO");
-        orders.columns = {{QStringLiteral("fNO"), QStringLiteral("销售订单编号"), 150}};
-        header << FieldDecl(QStringLiteral("fSOID"), QStringLiteral("销售单号")).type(FieldType::Integer)
-                      .lookup(QStringLiteral("销售单号："), orders).at(0, 0)
+        header << orderDecl(QStringLiteral("销售单号："), QStringLiteral("销售订单编号")).at(0, 0)
                       .required(QStringLiteral("请指定销售订单！"), true)
-                      .onChange([this](RecordSet& rs) { orderChosen(rs); })
                << FieldDecl(QStringLiteral("fCustomerID")).type(FieldType::Integer).hidden()
                       .onChange([this](RecordSet& rs) { customerChosen(rs); });
     } else {
@@ -257,10 +204,12 @@ void TfrmBillSellOut::declareHeader() {
     header << FieldDecl(out ? QStringLiteral("fOutDepot") : QStringLiteral("fInDepot"),
                         out ? QStringLiteral("出货仓库") : QStringLiteral("收货仓库"))
                   .type(FieldType::Integer)
-                  .lookup(out ? QStringLiteral("出货仓库：") : QStringLiteral("收货仓库："), storages).at(1, 0)
+                  .lookup(out ? QStringLiteral("出货仓库：") : QStringLiteral("收货仓库："),
+                          storageLookup(QStringLiteral("仓库名称"), QStringLiteral("仓库编码")))
+                  .at(1, 0)
                   .required(out ? QStringLiteral("请指定出货仓库！") : QStringLiteral("请指定收货仓库！"), true)
            << FieldDecl(out ? QStringLiteral("fShipper") : QStringLiteral("fConsignee")).size(50)
-                  .lookup(out ? QStringLiteral("出 货 人：") : QStringLiteral("收 货 人："), keepers).at(2, 0)
+                  .lookup(out ? QStringLiteral("出 货 人：") : QStringLiteral("收 货 人："), keeperLookup()).at(2, 0)
            << shows("sCustomerCode", "fCustomerID", &QCustomers, "fCode").editor(QString(), customerCode)
            << shows("sCustomerName", "fCustomerID", &QCustomers, "fName").editor(QString(), customerName)
            << money("fPaySum", "应 收 款：", 0, 1) << money("fRemain", "可用余额：", 1, 1);
@@ -291,36 +240,17 @@ void TfrmBillSellOut::declareHeader() {
                          fieldEditor<QLineEdit>(this, QStringLiteral("fRemain"))})
         if (e) e->setReadOnly(true);
 
-    if (orderBased()) {
-        QMaster.field(QStringLiteral("fSOID")).validate([this](RecordSet&, const QVariant& v) {
-            if (!QDetail.isEmpty()) throw data::DataError(QStringLiteral("该单已有明细，不能更改销售单号"));
-            if (!blank(v) && QOrders.lookup(QStringLiteral("fID"), {v}, QStringLiteral("fID")).isNull())
-                throw data::DataError(QStringLiteral("无此销售订单！"));
-        });
-    }
 }
 
 void TfrmBillSellOut::openLists() {
+    TfrmGoodsBillBase::openLists();
     QCustomers.open();
-    QStorages.open();
-    QKeepers.open();
-    if (orderBased()) {
-        QOrders.open();
-        QOrderProducts.open();
-    }
 }
 
 void TfrmBillSellOut::QMasterAfterInsert() {
     const QString type = delivery() ? QStringLiteral("fOutType") : QStringLiteral("fInType");
     QMaster.setValue(type, orderBased() ? QStringLiteral("0") : QStringLiteral("1"));
     if (!delivery()) QMaster.setValue(QStringLiteral("fPayType"), QStringLiteral("0"));
-}
-
-void TfrmBillSellOut::orderChosen(RecordSet& rs) {
-    const QVariant order = rs.value(QStringLiteral("fSOID"));
-    rs.setValue(QStringLiteral("fCustomerID"),
-                QOrders.lookup(QStringLiteral("fID"), {order}, QStringLiteral("fCustomerID")));
-    syncOrderProducts();
 }
 
 void TfrmBillSellOut::customerChosen(RecordSet& rs) {
@@ -337,32 +267,6 @@ void TfrmBillSellOut::customerChosen(RecordSet& rs) {
     }
     rs.setValue(QStringLiteral("fPaySum"), paySum);
     rs.setValue(QStringLiteral("fRemain"), remain);
-}
-
-void TfrmBillSellOut::productChosen(RecordSet& rs) {
-    if (!orderBased()) return;
-    const QVariant product = rs.value(QStringLiteral("fResID"));
-    if (blank(product)) return;
-    syncOrderProducts();
-    // the order's first line of the product gives the defaults
-    rs.setValue(QStringLiteral("fSOQty"), QOrderProducts.lookup(QStringLiteral("fID"), {product}, QStringLiteral("fQty")));
-    rs.setValue(QStringLiteral("fUnitPrice"),
-                QOrderProducts.lookup(QStringLiteral("fID"), {product}, QStringLiteral("fUnitPrice")));
-    rs.setValue(QStringLiteral("fPrePrice"),
-                QOrderProducts.lookup(QStringLiteral("fID"), {product}, QStringLiteral("fPrePrice")));
-}
-
-void TfrmBillSellOut::syncOrderProducts() {
-    if (!orderBased() || syncing_ || !QMaster.isActive() || QMaster.currentIndex() < 0) return;
-    syncing_ = true;
-    const auto done = qScopeGuard([this] { syncing_ = false; });
-    const QVariant order = QMaster.value(QStringLiteral("fSOID"));
-    const int key = blank(order) ? 0 : order.toInt();
-    if (listedOrder_.isValid() && listedOrder_.toInt() == key) return;
-    listedOrder_ = key;
-    QOrderProducts.close();
-    QOrderProducts.setParam(QStringLiteral("fSOID"), key);
-    QOrderProducts.open();
 }
 
 TfrmImportBase* TfrmBillSellOut::createImport() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/frameworks/tfrmbillbase.h"
+#include "client/stock/goodsbill.h"
 
 namespace tessor::client {
 
@@ -17,21 +17,17 @@ enum class SalesBill {
 // The bill shows the customer's receivable and usable balance as they stood when the
 // customer was set; what a confirmed bill does to stock, the order and the account is
 // the database's.
-class TfrmBillSellOut : public TfrmBillBase {
+class TfrmBillSellOut : public TfrmGoodsBillBase {
     Q_OBJECT
 public:
     TfrmBillSellOut(QWidget* owner, const QString& actionName, int moduleId, SalesBill kind,
                     BillVariant variant = BillVariant::Entry);
 
-    LookupList QCustomers, QStorages;
-    data::RecordSet QKeepers;         // storage keepers
-    data::RecordSet QOrders;          // order-based: the open orders (every order in the query window)
-    data::RecordSet QOrderProducts;   // order-based: the products of the bill's order
+    LookupList QCustomers;
 
     SalesBill kind() const { return kind_; }
-    bool orderBased() const { return kind_ == SalesBill::SellOut || kind_ == SalesBill::SellBack; }
     bool delivery() const { return kind_ == SalesBill::SellOut || kind_ == SalesBill::CustomerOut; }
-    static BillDecl billDecl(SalesBill kind);
+    static GoodsBillDecl goodsDecl(SalesBill kind);
     static SearchDecl searchDecl(SalesBill kind);
 
 protected:
@@ -42,15 +38,9 @@ protected:
 
 private:
     void declareHeader();
-    void orderChosen(data::RecordSet& rs);
     void customerChosen(data::RecordSet& rs);
-    void productChosen(data::RecordSet& rs);
-    // The order's product list follows the current bill's order.
-    void syncOrderProducts();
 
     SalesBill kind_;
-    QVariant listedOrder_;
-    bool syncing_ = false;
 };
 
 }  // namespace tessor::client

@@ -13,7 +13,7 @@ namespace {
 
 QList<LookupDecl> declare() {
     const QString code = QStringLiteral("fCode");
-    QList<LookupDecl> d(int(Lookup::Buyers) + 1);
+    QList<LookupDecl> d(int(Lookup::Keepers) + 1);
     d[int(Lookup::Products)] = {
         QStringLiteral("select fID, fCode, fName, fSpec, fColor, fLevel, fUnitsName, fPrePrice, fTypeID, fTypeCode, "
                        "fEnglishName from vProduct"),
@@ -49,6 +49,8 @@ QList<LookupDecl> declare() {
                               QStringLiteral("fName"),
                               {{QStringLiteral("fName"), QStringLiteral("名称"), 100}, {code, QStringLiteral("编码"), 60}},
                               {QStringLiteral("tEmployee"), QStringLiteral("tEType")}};
+    d[int(Lookup::Keepers)] = d[int(Lookup::Buyers)];
+    d[int(Lookup::Keepers)].select = QStringLiteral("select fID, fCode, fName, fStatus from vStorageManager");
     const QString tree = QStringLiteral("select fID, fParentID, fCode, fCode || '_' || fName as fName from %1");
     d[int(Lookup::Areas)] = {tree.arg(QStringLiteral("tArea")), code, QStringLiteral("fID"), QStringLiteral("fName"),
                              {}, {QStringLiteral("tArea")}};

@@ -26,6 +26,7 @@ enum class Lookup {
     Departments,    // tDepartment
     DepartmentNames,  // tDepartment shown "code_name", by name (the products dialogs)
     Buyers,         // vBuyer, the purchasers
+    Keepers,        // vStorageManager, the storage keepers; bills keep the name
 };
 
 struct LookupDecl {

@@ -1,0 +1,140 @@
+#include "client/stock/goodsbill.h"
+
+#include <QScopeGuard>
+
+#include "client/frameworks/values.h"
+#include "client/stock/stockcheck.h"
+#include "widgets/datagrid.h"
+#include "widgets/dataguard.h"
+#include "widgets/msgbox.h"
+
+namespace tessor::client {
+
+using data::FieldType;
+using data::RecordSet;
+
+TfrmGoodsBillBase::TfrmGoodsBillBase(QWidget* owner, const QString& actionName, int moduleId, GoodsBillDecl decl,
+                                     BillVariant variant)
+    : TfrmBillBase(owner, actionName, moduleId, decl.bill, variant),
+      QStorages(Lookup::Storages, &connection()),
+      QKeepers(Lookup::Keepers, &connection()),
+      QOrders(&connection()),
+      QOrderProducts(&connection()),
+      decl_(std::move(decl)) {
+    watchLookup(QStorages);
+    watchLookup(QKeepers);
+    if (orderBased()) {
+        QOrders.setSql(variant == BillVariant::Query ? decl_.allOrdersSql : decl_.openOrdersSql);
+        QOrderProducts.setSql(decl_.orderProductsSql);
+        QOrderProducts.setParam(decl_.orderField, 0);
+    }
+}
+
+void TfrmGoodsBillBase::openLists() {
+    QStorages.open();
+    QKeepers.open();
+    if (orderBased()) {
+        QOrders.open();
+        QOrderProducts.open();
+    }
+}
+
+FieldDecl TfrmGoodsBillBase::orderDecl(const QString& editLabel, const QString& caption) {
+    ui::LookupSpec orders;
+    orders.list = &QOrders;
+    orders.displayField = QStringLiteral("fNO");
+    orders.columns = {{QStringLiteral("fNO"), caption, 150}};
+    return FieldDecl(decl_.orderField, editLabel.chopped(1)).type(FieldType::Integer).lookup(editLabel, orders)
+        .onChange([this](RecordSet& rs) { orderChosen(rs); });
+}
+
+ui::LookupSpec TfrmGoodsBillBase::keeperLookup() {
+    ui::LookupSpec keepers = QKeepers.spec();
+    keepers.allowClear = true;
+    return keepers;
+}
+
+ui::LookupSpec TfrmGoodsBillBase::storageLookup(const QString& nameCaption, const QString& codeCaption) {
+    ui::LookupSpec storages = QStorages.spec();
+    storages.columns = {{QStringLiteral("fName"), nameCaption, 120}, {QStringLiteral("fCode"), codeCaption, 70}};
+    return storages;
+}
+
+void TfrmGoodsBillBase::declareGoodsLines(QList<FieldDecl> fields) {
+    fields.prepend(FieldDecl(decl_.linkField).type(FieldType::Integer).dbMaintained().hidden());
+    fields.prepend(FieldDecl(QStringLiteral("fResID")).onChange([this](RecordSet& rs) { productChosen(rs); }));
+    declareLines(fields);
+
+    if (orderBased()) {
+        QMaster.field(decl_.orderField).validate([this](RecordSet&, const QVariant& v) {
+            if (!QDetail.isEmpty()) throw data::DataError(decl_.orderLocked);
+            if (!decl_.orderMissing.isEmpty() && !blank(v) &&
+                QOrders.lookup(QStringLiteral("fID"), {v}, QStringLiteral("fID")).isNull())
+                throw data::DataError(decl_.orderMissing);
+        });
+        // the line combo offers the order's products; no other product is taken
+        ui::LookupSpec products;
+        products.list = &QOrderProducts;
+        products.displayField = QStringLiteral("fCode");
+        products.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), 90},
+                            {QStringLiteral("fName"), QStringLiteral("名称"), 130},
+                            {QStringLiteral("fColor"), QStringLiteral("颜色"), 60},
+                            {QStringLiteral("fSpec"), QStringLiteral("规格"), 70}};
+        wwDGDetail->setLookup(QStringLiteral("sCode"), QStringLiteral("fResID"), products);
+        QDetail.field(QStringLiteral("fResID")).validate([this](RecordSet&, const QVariant& v) {
+            if (Importing || blank(v)) return;
+            syncOrderProducts();
+            if (QOrderProducts.lookup(QStringLiteral("fID"), {v}, QStringLiteral("fID")).isNull())
+                throw data::DataError(decl_.notOnOrder);
+        });
+        auto sync = [this] { ui::guarded(this, [this] { syncOrderProducts(); }); };
+        connect(&QMaster, &RecordSet::currentChanged, this, sync);
+        connect(&QMaster, &RecordSet::reset, this, sync);
+    } else {
+        knownProducts(QDetail);
+    }
+    if (decl_.goodsLeave) {
+        // more than the storage holds is kept; the keeper is warned
+        QDetail.field(QStringLiteral("fQty")).validate([this](RecordSet& rs, const QVariant& v) {
+            if (Importing) return;
+            const QString warning = shortStockWarning(connection(), QMaster.value(decl_.storageField),
+                                                      rs.value(QStringLiteral("fResID")), v);
+            if (!warning.isEmpty()) msg::warning(this, warning);
+        });
+        QDetail.beforeInsert.add([this](RecordSet&) {
+            if (Importing) return;
+            if (blank(QMaster.value(decl_.storageField))) throw data::DataError(decl_.noStorage);
+        });
+    }
+}
+
+void TfrmGoodsBillBase::orderChosen(RecordSet& rs) {
+    rs.setValue(decl_.partnerField,
+                QOrders.lookup(QStringLiteral("fID"), {rs.value(decl_.orderField)}, decl_.partnerField));
+    syncOrderProducts();
+}
+
+void TfrmGoodsBillBase::productChosen(RecordSet& rs) {
+    if (!orderBased()) return;
+    const QVariant product = rs.value(QStringLiteral("fResID"));
+    if (blank(product)) return;
+    syncOrderProducts();
+    // the order's first line of the product gives the defaults
+    for (const auto& [field, column] : decl_.orderDefaults)
+        rs.setValue(field, QOrderProducts.lookup(QStringLiteral("fID"), {product}, column));
+}
+
+void TfrmGoodsBillBase::syncOrderProducts() {
+    if (!orderBased() || syncing_ || !QMaster.isActive() || QMaster.currentIndex() < 0) return;
+    syncing_ = true;
+    const auto done = qScopeGuard([this] { syncing_ = false; });
+    const QVariant order = QMaster.value(decl_.orderField);
+    const int key = blank(order) ? 0 : order.toInt();
+    if (listedOrder_.isValid() && listedOrder_.toInt() == key) return;
+    listedOrder_ = key;
+    QOrderProducts.close();
+    QOrderProducts.setParam(decl_.orderField, key);
+    QOrderProducts.open();
+}
+
+}  // namespace tessor::client
