@@ -214,15 +214,20 @@ TfrmProduceOrder::TfrmProduceOrder(QWidget* owner, const QString& actionName, in
             break;
     }
 
+    // while orders are generated the combos are brought up to date once, at the end
     auto sync = [this] {
-        ui::guarded(this, [this] {
-            syncSellOrders();
-            syncProductList();
-        });
+        if (!Importing) syncLists();
     };
     connect(&QMaster, &RecordSet::currentChanged, this, sync);
     connect(&QMaster, &RecordSet::reset, this, sync);
     start();
+}
+
+void TfrmProduceOrder::syncLists() {
+    ui::guarded(this, [this] {
+        syncSellOrders();
+        syncProductList();
+    });
 }
 
 void TfrmProduceOrder::openLists() { QSellOrders.open(); }
@@ -336,6 +341,12 @@ ImportDecl TfrmImportProduceOrder::importDecl() {
 
 TfrmImportProduceOrder::TfrmImportProduceOrder(TfrmBillBase* target) : TfrmImportBase(target, importDecl()) {
     QMaster.field(QStringLiteral("fSubmitDate")).format(QStringLiteral("yyyy-mm-dd"));
+}
+
+bool TfrmImportProduceOrder::importExecute() {
+    const bool made = TfrmImportBase::importExecute();
+    if (auto* orders = qobject_cast<TfrmProduceOrder*>(target())) orders->syncLists();
+    return made;
 }
 
 }  // namespace tessor::client

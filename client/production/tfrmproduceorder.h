@@ -45,6 +45,8 @@ public:
     // The product combo's list for the current bill: all products without a sell order,
     // else that order's products (read again when the bill's order changed).
     void syncProductList();
+    // Both combos' lists for the current bill (skipped while orders are generated).
+    void syncLists();
 
 protected:
     void openLists() override;
@@ -68,6 +70,7 @@ class TfrmImportProduceOrder : public TfrmImportBase {
 public:
     explicit TfrmImportProduceOrder(TfrmBillBase* target);
     static ImportDecl importDecl();
+    bool importExecute() override;
 };
 
 }  // namespace tessor::client
