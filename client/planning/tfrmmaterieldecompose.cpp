@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -38,6 +39,7 @@ Connection& account() { return TdmClient::instance()->account(); }
 constexpr int kNodeRole = Qt::UserRole + 1;
 // The database's refusal of a BOM too deep or too wide for the tree.
 const QString kTooLarge = QStringLiteral("54000");
+const QString kConfirmedMark = QStringLiteral("*已审核*");
 
 }  // namespace
 
@@ -94,14 +96,18 @@ TfrmMaterielDecompose::TfrmMaterielDecompose(QWidget* owner, const QString& acti
     for (const char* caption : {"产品编号：", "名　　称：", "规　　格：", "颜　　色：", "等　　级：", "单　　位：",
                                 "生产单号：", "日　　期：", "数　　量："})
         header_ << values->addValue(QString::fromUtf8(caption));
-    confirmed_ = new QLabel(QStringLiteral("*已审核*"), this);
+    // the mark is shown by its text: showing a hidden widget lays the whole window out at once
+    confirmed_ = new QLabel(kConfirmedMark, this);
     confirmed_->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
-    confirmed_->setVisible(false);
+    confirmed_->ensurePolished();
+    confirmed_->setMinimumWidth(confirmed_->sizeHint().width());
+    confirmed_->clear();
 
     // the tree and its commands
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);
     tree_->setColumnCount(1);
+    tree_->setUniformRowHeights(true);  // one line each: the rows are not measured one by one
     tree_->setMinimumWidth(240);
     connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { ticked(item); });
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { treeMoved(); });
@@ -221,7 +227,7 @@ void TfrmMaterielDecompose::updateActions() {
     core_->enable(QStringLiteral("acBatchInsert"), editable);
     core_->updateNavigation();
     grid_->setReadOnly(!editable);
-    confirmed_->setVisible(mc_ > 0);
+    if (const bool shown = mc_ > 0; shown != confirmedMarkShown()) confirmed_->setText(shown ? kConfirmedMark : QString());
 }
 
 void TfrmMaterielDecompose::setDirty(bool dirty) {
@@ -235,7 +241,7 @@ QString TfrmMaterielDecompose::headerText() const {
     return texts.join(u'|');
 }
 
-bool TfrmMaterielDecompose::confirmedMarkShown() const { return !confirmed_->isHidden(); }
+bool TfrmMaterielDecompose::confirmedMarkShown() const { return !confirmed_->text().isEmpty(); }
 
 void TfrmMaterielDecompose::showHeader() {
     QStringList texts(header_.size());
@@ -340,9 +346,14 @@ void TfrmMaterielDecompose::buildTree(const ResultTable& paths) {
                 }
     }
     products_.resolveKeys(QStringLiteral("fID"), ids);
-    auto caption = [this](int id) {
-        return products_.keyLookup(QStringLiteral("fID"), id, QStringLiteral("fCode")).toString() + QStringLiteral("  ") +
-               products_.keyLookup(QStringLiteral("fID"), id, QStringLiteral("fName")).toString();
+    QHash<int, QString> captions;  // a part comes on many paths
+    auto caption = [&](int id) {
+        auto at = captions.constFind(id);
+        if (at == captions.cend())
+            at = captions.insert(id, products_.keyLookup(QStringLiteral("fID"), id, QStringLiteral("fCode")).toString() +
+                                         QStringLiteral("  ") +
+                                         products_.keyLookup(QStringLiteral("fID"), id, QStringLiteral("fName")).toString());
+        return *at;
     };
 
     QTreeWidgetItem* rootItem = nullptr;
@@ -562,12 +573,9 @@ void TfrmMaterielDecompose::acSubmitExecute() {
 
 void TfrmMaterielDecompose::setMaterialFlag(char flag) {
     ui::guarded(this, [&] {
-        {
-            Transaction t(account());
-            account().exec(QStringLiteral("update tProduceOrder set fMCFlag = :f where fID = :id"),
-                           {{QStringLiteral("f"), QString(QChar::fromLatin1(flag))}, {QStringLiteral("id"), orderId_}});
-            t.commit();
-        }
+        // one statement, committed as it runs
+        account().exec(QStringLiteral("update tProduceOrder set fMCFlag = :f where fID = :id"),
+                       {{QStringLiteral("f"), QString(QChar::fromLatin1(flag))}, {QStringLiteral("id"), orderId_}});
         mc_ = flag - '0';  // the order's row is read again when it is opened next
     });
     updateActions();
