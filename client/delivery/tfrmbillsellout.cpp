@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
-#include "client/frameworks/billform.h"
 #include "client/frameworks/values.h"
 #include "report/report.h"
 #include "widgets/lookupcombo.h"
@@ -13,7 +12,6 @@ namespace tessor::client {
 
 using data::FieldType;
 using data::RecordSet;
-using report::Align;
 
 namespace {
 
@@ -282,46 +280,25 @@ TfrmImportBase* TfrmBillSellOut::createImport() {
 
 std::vector<std::unique_ptr<report::Report>> TfrmBillSellOut::reports() {
     const bool out = delivery(), order = orderBased();
-    const QString date = QStringLiteral("yyyy-mm-dd");
-    BillForm form;
-    form.title = u8(textsOf(kind_).title);
-    form.headerHeight = 40;
-    form.values = {{0, 12, 12, 50, QStringLiteral("NO："), QStringLiteral("fNO")},
-                   {68, 12, 20, 42, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO")},
-                   {130, 12, 20, 47, QStringLiteral("制单日期："), QStringLiteral("fDate"), date}};
-    if (order)
-        form.values << FormValue(0, 18, 24, 38, QStringLiteral("销售订单号："), QStringLiteral("sSONO"))
-                    << FormValue(68, 18, 20, 18, QStringLiteral("客户名称："), QStringLiteral("sCustomerCode"))
-                    << FormValue(106, 18, 0, 71, QString(), QStringLiteral("sCustomerName"));
-    else
-        form.values << FormValue(0, 18, 20, 42, QStringLiteral("客户编号："), QStringLiteral("sCustomerCode"))
-                    << FormValue(68, 18, 20, 109, QStringLiteral("客户名称："), QStringLiteral("sCustomerName"));
-    form.values << FormValue(0, 24, 20, 42, out ? QStringLiteral("出仓日期：") : QStringLiteral("退库日期："),
-                             QStringLiteral("fSubmitDate"), date)
-                << FormValue(68, 24, 20, 42, out ? QStringLiteral("出货仓库：") : QStringLiteral("退货仓库："),
-                             out ? QStringLiteral("sOutDepotName") : QStringLiteral("sInDepotName"))
-                << FormValue(0, 30, 12, 185, QStringLiteral("备注："), QStringLiteral("fRemarks"));
-    const double nameWidth = order ? 40 : 48;
-    form.columns = {{QStringLiteral("sCode"), QStringLiteral("产品编号"), 24},
-                    {QStringLiteral("sName"), QStringLiteral("产  品  名  称"), nameWidth},
-                    {QStringLiteral("sSpec"), QStringLiteral("规格"), 20},
-                    {QStringLiteral("sColor"), QStringLiteral("颜色"), 16},
-                    {QStringLiteral("sUnitsName"), QStringLiteral("单位"), 12, Align::Center}};
-    if (order)
-        form.columns << ListColumn{QStringLiteral("fSOQty"), QStringLiteral("订货数量"), 20, Align::Right,
-                                   QStringLiteral("0.00")};
-    form.columns << ListColumn{QStringLiteral("fQty"), out ? QStringLiteral("出仓数量") : QStringLiteral("退货数量"),
-                               out || order ? 20.0 : 24.0, Align::Right, QStringLiteral("0.00")}
-                 << ListColumn{QStringLiteral("fUnitPrice"), QStringLiteral("单价"), 20, Align::Right,
-                               QStringLiteral("0.00")}
-                 << ListColumn{QStringLiteral("rSumPrice"), QStringLiteral("金额"), order ? 25.0 : 37.0, Align::Right,
-                               QStringLiteral("0.00")};
-    form.signs = {{QStringLiteral("制单人："), QStringLiteral("fMaker")},
-                  {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")},
-                  {out ? QStringLiteral("出货人：") : QStringLiteral("退货人："),
-                   out ? QStringLiteral("fShipper") : QStringLiteral("fConsignee")}};
+    GoodsForm f;
+    f.title = u8(textsOf(kind_).title);
+    if (order) {
+        f.orderLabel = QStringLiteral("销售订单号：");
+        f.orderField = QStringLiteral("sSONO");
+        f.orderQtyField = QStringLiteral("fSOQty");
+    }
+    f.partnerCodeLabel = QStringLiteral("客户编号：");
+    f.partnerNameLabel = QStringLiteral("客户名称：");
+    f.partnerCodeField = QStringLiteral("sCustomerCode");
+    f.partnerNameField = QStringLiteral("sCustomerName");
+    f.dateLabel = out ? QStringLiteral("出仓日期：") : QStringLiteral("退库日期：");
+    f.storageLabel = out ? QStringLiteral("出货仓库：") : QStringLiteral("退货仓库：");
+    f.storageField = out ? QStringLiteral("sOutDepotName") : QStringLiteral("sInDepotName");
+    f.qtyCaption = out ? QStringLiteral("出仓数量") : QStringLiteral("退货数量");
+    f.personLabel = out ? QStringLiteral("出货人：") : QStringLiteral("退货人：");
+    f.personField = out ? QStringLiteral("fShipper") : QStringLiteral("fConsignee");
     std::vector<std::unique_ptr<report::Report>> reports;
-    reports.push_back(billFormReport(form, QMaster, QDetail));
+    reports.push_back(goodsFormReport(f));
     return reports;
 }
 

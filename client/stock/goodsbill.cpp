@@ -108,6 +108,44 @@ void TfrmGoodsBillBase::declareGoodsLines(QList<FieldDecl> fields) {
     }
 }
 
+std::unique_ptr<report::Report> TfrmGoodsBillBase::goodsFormReport(const GoodsForm& f) {
+    using report::Align;
+    const QString date = QStringLiteral("yyyy-mm-dd");
+    const bool order = !f.orderField.isEmpty();
+    BillForm form;
+    form.title = f.title;
+    form.headerHeight = 40;
+    form.values = {{0, 12, 12, 50, QStringLiteral("NO："), QStringLiteral("fNO")},
+                   {68, 12, 20, 42, QStringLiteral("手工单号："), QStringLiteral("fHandWorkNO")},
+                   {130, 12, 20, 47, QStringLiteral("制单日期："), QStringLiteral("fDate"), date}};
+    if (order)
+        form.values << FormValue(0, 18, 24, 38, f.orderLabel, f.orderField)
+                    << FormValue(68, 18, 20, 18, f.partnerNameLabel, f.partnerCodeField)
+                    << FormValue(106, 18, 0, 71, QString(), f.partnerNameField);
+    else
+        form.values << FormValue(0, 18, 20, 42, f.partnerCodeLabel, f.partnerCodeField)
+                    << FormValue(68, 18, 20, 109, f.partnerNameLabel, f.partnerNameField);
+    form.values << FormValue(0, 24, 20, 42, f.dateLabel, QStringLiteral("fSubmitDate"), date)
+                << FormValue(68, 24, 20, 42, f.storageLabel, f.storageField)
+                << FormValue(0, 30, 12, 185, QStringLiteral("备注："), QStringLiteral("fRemarks"));
+    const bool ordered = !f.orderQtyField.isEmpty();
+    form.columns = {{QStringLiteral("sCode"), QStringLiteral("产品编号"), 24},
+                    {QStringLiteral("sName"), QStringLiteral("产  品  名  称"), ordered ? 40.0 : 48.0},
+                    {QStringLiteral("sSpec"), QStringLiteral("规格"), 20},
+                    {QStringLiteral("sColor"), QStringLiteral("颜色"), 16},
+                    {QStringLiteral("sUnitsName"), QStringLiteral("单位"), 12, Align::Center}};
+    const QString money = QStringLiteral("0.00");
+    if (ordered) form.columns << ListColumn{f.orderQtyField, QStringLiteral("订货数量"), 20, Align::Right, money};
+    form.columns << ListColumn{QStringLiteral("fQty"), f.qtyCaption, 20, Align::Right, money}
+                 << ListColumn{QStringLiteral("fUnitPrice"), QStringLiteral("单价"), 20, Align::Right, money}
+                 << ListColumn{QStringLiteral("rSumPrice"), QStringLiteral("金额"), ordered ? 25.0 : 37.0, Align::Right,
+                               money};
+    form.signs = {{QStringLiteral("制单人："), QStringLiteral("fMaker")},
+                  {QStringLiteral("审核人："), QStringLiteral("fSubmitUser")},
+                  {f.personLabel, f.personField}};
+    return billFormReport(form, QMaster, QDetail);
+}
+
 void TfrmGoodsBillBase::orderChosen(RecordSet& rs) {
     rs.setValue(decl_.partnerField,
                 QOrders.lookup(QStringLiteral("fID"), {rs.value(decl_.orderField)}, decl_.partnerField));

@@ -2,6 +2,7 @@
 
 #include <QPair>
 
+#include "client/frameworks/billform.h"
 #include "client/frameworks/tfrmbillbase.h"
 
 namespace tessor::client {
@@ -28,6 +29,19 @@ struct GoodsBillDecl {
     QString notOnOrder;   // the refusal of a product the order lacks
     QString orderLocked;  // the refusal of another order under lines
     QString orderMissing;  // the refusal of an order not open; empty: the drop-down offers open ones only
+};
+
+// The printed form of a goods bill: the order (on bills made against one), the partner,
+// the confirmation date, the storage and the lines with their ordered quantity.
+struct GoodsForm {
+    QString title;
+    QString orderLabel, orderField;  // empty on direct bills
+    QString partnerCodeLabel;        // direct bills: the code on its own, the name after it
+    QString partnerNameLabel, partnerCodeField, partnerNameField;
+    QString dateLabel, storageLabel, storageField;
+    QString orderQtyField;           // empty: no ordered quantity
+    QString qtyCaption;
+    QString personLabel, personField;
 };
 
 // The bill framework for goods bills: the order drop-down and the order's product list
@@ -57,6 +71,7 @@ protected:
     ui::LookupSpec keeperLookup();
     // The storage drop-down, its columns headed as given.
     ui::LookupSpec storageLookup(const QString& nameCaption, const QString& codeCaption);
+    std::unique_ptr<report::Report> goodsFormReport(const GoodsForm& f);
     // Declares the lines after the product key and the link to the order line, then
     // hangs the order, product and stock rules on header and lines (the header first).
     void declareGoodsLines(QList<FieldDecl> fields);
