@@ -77,7 +77,7 @@ ImportDecl importDecl(SalesBill kind) {
 
 }  // namespace
 
-GoodsBillDecl TfrmBillSellOut::goodsDecl(SalesBill kind) {
+GoodsBillDecl TfrmBillSellOut::goodsDeclOf(SalesBill kind) {
     const bool out = isDelivery(kind);
     GoodsBillDecl d;
     d.bill.billType = out ? 2 : 3;
@@ -96,6 +96,7 @@ GoodsBillDecl TfrmBillSellOut::goodsDecl(SalesBill kind) {
         d.orderProductsSql = QStringLiteral(
             "select a.fID,a.fCode,a.fName,a.fSpec,a.fColor,a.fPrePrice,b.fQty,b.fUnitPrice from vProduct a,tSellOrderSub b "
             "where b.fID=:fSOID and a.fID=b.fResID order by b.fSubID");
+        d.productCodeCaption = QStringLiteral("代码");
         d.orderDefaults = {{QStringLiteral("fSOQty"), QStringLiteral("fQty")},
                            {QStringLiteral("fUnitPrice"), QStringLiteral("fUnitPrice")},
                            {QStringLiteral("fPrePrice"), QStringLiteral("fPrePrice")}};
@@ -129,7 +130,7 @@ SearchDecl TfrmBillSellOut::searchDecl(SalesBill kind) {
 
 TfrmBillSellOut::TfrmBillSellOut(QWidget* owner, const QString& actionName, int moduleId, SalesBill kind,
                                  BillVariant variant)
-    : TfrmGoodsBillBase(owner, actionName, moduleId, goodsDecl(kind), variant),
+    : TfrmGoodsBillBase(owner, actionName, moduleId, goodsDeclOf(kind), variant),
       QCustomers(Lookup::Customers, &connection()),
       kind_(kind) {
     const bool query = variant == BillVariant::Query;

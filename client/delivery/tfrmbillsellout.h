@@ -27,7 +27,7 @@ public:
 
     SalesBill kind() const { return kind_; }
     bool delivery() const { return kind_ == SalesBill::SellOut || kind_ == SalesBill::CustomerOut; }
-    static GoodsBillDecl goodsDecl(SalesBill kind);
+    static GoodsBillDecl goodsDeclOf(SalesBill kind);
     static SearchDecl searchDecl(SalesBill kind);
 
 protected:

@@ -1,6 +1,7 @@
 #include "client/purchasing/registration.h"
 
 #include "client/frameworks/billwindows.h"
+#include "client/purchasing/tfrmpoincoming.h"
 #include "client/purchasing/tfrmpurchaseorder.h"
 #include "client/purchasing/tfrmpurchaserequest.h"
 
@@ -14,6 +15,15 @@ void registerPurchasingWindows() {
     registerBillWindow<TfrmPurchaseOrder, BillVariant::Query>("TfrmQueryPurchaseOrder");
     registerBillWindow<TfrmPurchaseRequest, BillVariant::Entry>("TfrmPurchaseRequest");
     registerBillWindow<TfrmPurchaseRequest, BillVariant::Query>("TfrmQueryPurchaseRequest");
+    registerBillWindow<TfrmPOIncomingOrder, PurchaseBill::POIncoming, BillVariant::Entry>("TfrmPOIncomingOrder");
+    registerBillWindow<TfrmPOIncomingOrder, PurchaseBill::POIncoming, BillVariant::Query>("TfrmQueryPOIncomingOrder");
+    registerBillWindow<TfrmPOIncomingOrder, PurchaseBill::POBack, BillVariant::Entry>("TfrmPOBack");
+    registerBillWindow<TfrmPOIncomingOrder, PurchaseBill::POBack, BillVariant::Query>("TfrmQueryPOBack");
+    registerBillWindow<TfrmPOIncomingOrder, PurchaseBill::ProviderIncoming, BillVariant::Entry>("TfrmProviderIncoming");
+    registerBillWindow<TfrmPOIncomingOrder, PurchaseBill::ProviderIncoming, BillVariant::Query>(
+        "TfrmQueryProviderIncoming");
+    registerBillWindow<TfrmPOIncomingOrder, PurchaseBill::ProviderBack, BillVariant::Entry>("TfrmProviderBack");
+    registerBillWindow<TfrmPOIncomingOrder, PurchaseBill::ProviderBack, BillVariant::Query>("TfrmQueryProviderBack");
 }
 
 }  // namespace tessor::client

@@ -76,7 +76,7 @@ void TfrmGoodsBillBase::declareGoodsLines(QList<FieldDecl> fields) {
         ui::LookupSpec products;
         products.list = &QOrderProducts;
         products.displayField = QStringLiteral("fCode");
-        products.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), 90},
+        products.columns = {{QStringLiteral("fCode"), decl_.productCodeCaption, 90},
                             {QStringLiteral("fName"), QStringLiteral("名称"), 130},
                             {QStringLiteral("fColor"), QStringLiteral("颜色"), 60},
                             {QStringLiteral("fSpec"), QStringLiteral("规格"), 70}};

@@ -25,6 +25,7 @@ struct GoodsBillDecl {
     // The order's products, by the parameter named as orderField: fID (product), fCode,
     // fName, fColor, fSpec, fQty, fUnitPrice and what the defaults below read.
     QString orderProductsSql;
+    QString productCodeCaption = QStringLiteral("编码");  // in the product drop-down
     QList<QPair<QString, QString>> orderDefaults;  // line field <- order product column, on choosing a product
     QString notOnOrder;   // the refusal of a product the order lacks
     QString orderLocked;  // the refusal of another order under lines
