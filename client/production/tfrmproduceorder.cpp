@@ -299,7 +299,7 @@ TfrmImportBase* TfrmProduceOrder::createImport() { return new TfrmImportProduceO
 
 // ----------------------------------------------------------------------------------------
 
-ImportDecl TfrmImportProduceOrder::importDecl() {
+ImportDecl TfrmImportProduceOrder::importDecl(TfrmImportProduceOrder* self) {
     ImportDecl d;
     d.caption = QStringLiteral("生成生产单");
     d.masterSql = QStringLiteral("Select * from vSOWorking");
@@ -324,28 +324,54 @@ ImportDecl TfrmImportProduceOrder::importDecl() {
         return msg::warningOkCancel(w, QStringLiteral("此订单将分解成 ") + QString::number(rows) +
                                            QStringLiteral(" 张生产单！是否继续？"));
     };
-    d.eachRow = [](QWidget* w, const ImportSource& src) {
-        QSqlQuery q = TdmClient::instance()->account().exec(
-            QStringLiteral("Select fID from tProduceOrder where fSOID=:SOID and fProductID=:ProductID and fCancelFlag=0"),
-            {{QStringLiteral("SOID"), src.header(QStringLiteral("fID"))},
-             {QStringLiteral("ProductID"), src.value(QStringLiteral("fResID"))}});
-        if (!q.next()) return ImportStep::Take;
-        switch (msg::yesNoCancel(w, QStringLiteral("已经有该产品的生产单存在，是否再生成一张？"))) {
-            case msg::Answer::Yes: return ImportStep::Take;
-            case msg::Answer::No: return ImportStep::Skip;
-            default: return ImportStep::Stop;
-        }
-    };
+    if (self) d.eachRow = [self](QWidget*, const ImportSource& src) { return self->checkLine(src); };
     return d;
 }
 
-TfrmImportProduceOrder::TfrmImportProduceOrder(TfrmBillBase* target) : TfrmImportBase(target, importDecl()) {
+ImportStep TfrmImportProduceOrder::checkLine(const ImportSource& src) {
+    // the sell order's products with live produce orders, read once; then what this import saves
+    if (!liveRead_) {
+        QSqlQuery q = TdmClient::instance()->account().exec(
+            QStringLiteral("Select distinct fProductID from tProduceOrder where fSOID=:SOID and fCancelFlag=0"),
+            {{QStringLiteral("SOID"), src.header(QStringLiteral("fID"))}});
+        while (q.next()) live_.insert(q.value(0).toInt());
+        liveRead_ = true;
+    }
+    const QVariant product = src.value(QStringLiteral("fResID"));
+    ImportStep step = ImportStep::Take;
+    if (!product.isNull() && live_.contains(product.toInt())) {
+        switch (msg::yesNoCancel(this, QStringLiteral("已经有该产品的生产单存在，是否再生成一张？"))) {
+            case msg::Answer::Yes: break;
+            case msg::Answer::No: step = ImportStep::Skip; break;
+            default: step = ImportStep::Stop;
+        }
+    }
+    if (step == ImportStep::Take) {
+        // the order made for the line before is saved as this one is made
+        if (!pending_.isNull()) live_.insert(pending_.toInt());
+        pending_ = product;
+    }
+    return step;
+}
+
+TfrmImportProduceOrder::TfrmImportProduceOrder(TfrmBillBase* target) : TfrmImportBase(target, importDecl(this)) {
     QMaster.field(QStringLiteral("fSubmitDate")).format(QStringLiteral("yyyy-mm-dd"));
 }
 
 bool TfrmImportProduceOrder::importExecute() {
+    auto* orders = qobject_cast<TfrmProduceOrder*>(target());
+    // the products of every order to be made, read in one statement rather than one by one
+    if (orders && QDetail.isActive()) {
+        QVariantList products;
+        const int f = QDetail.fieldIndex(QStringLiteral("fResID"));
+        for (int r = 0; f >= 0 && r < QDetail.recordCount(); ++r) products << QDetail.valueAt(r, f);
+        if (!ui::guarded(this, [&] { orders->QProducts.resolveKeys(QStringLiteral("fID"), products); })) return false;
+    }
+    live_.clear();
+    liveRead_ = false;
+    pending_ = QVariant();
     const bool made = TfrmImportBase::importExecute();
-    if (auto* orders = qobject_cast<TfrmProduceOrder*>(target())) orders->syncLists();
+    if (orders) orders->syncLists();
     return made;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QSet>
+#include <QVariant>
+
 #include <functional>
 
 #include "client/frameworks/tfrmbillbase.h"
@@ -69,8 +72,16 @@ class TfrmImportProduceOrder : public TfrmImportBase {
     Q_OBJECT
 public:
     explicit TfrmImportProduceOrder(TfrmBillBase* target);
-    static ImportDecl importDecl();
+    // `self` asks about the lines whose product has a live produce order of the sell order.
+    static ImportDecl importDecl(TfrmImportProduceOrder* self = nullptr);
     bool importExecute() override;
+
+private:
+    ImportStep checkLine(const ImportSource& src);
+
+    QSet<int> live_;    // products of the sell order with a live produce order
+    bool liveRead_ = false;
+    QVariant pending_;  // the product of the order made last, saved when the next one is made
 };
 
 }  // namespace tessor::client
