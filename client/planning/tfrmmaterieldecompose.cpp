@@ -330,19 +330,28 @@ void TfrmMaterielDecompose::buildTree(const ResultTable& paths) {
     tree_->clear();
     nodes_.clear();
 
+    // the columns of the product and of each level, while the result has them
+    const int pidCol = paths.column(QStringLiteral("PID"));
+    std::vector<std::pair<int, int>> levelCols;  // ID, Qty
+    for (const char* l : levels) {
+        const int id = paths.column(QString::fromLatin1(l) + QStringLiteral("ID"));
+        if (id < 0) break;
+        levelCols.emplace_back(id, paths.column(QString::fromLatin1(l) + QStringLiteral("Qty")));
+    }
+    auto cell = [](const QVariantList& row, int c) { return c >= 0 && c < row.size() ? row[c] : QVariant(); };
+
     // the captions of every product on the paths, "code  name", read in one statement into
     // the product list (where the material list looks its products up too)
     QVariantList ids;
     {
         QSet<int> seen;
-        QList<int> idCols{paths.column(QStringLiteral("PID"))};
-        for (const char* l : levels)
-            if (const int c = paths.column(QString::fromLatin1(l) + QStringLiteral("ID")); c >= 0) idCols << c;
+        QList<int> idCols{pidCol};
+        for (const auto& [id, qty] : levelCols) idCols << id;
         for (const QVariantList& row : paths.rows)
             for (int c : idCols)
-                if (c >= 0 && c < row.size() && !row[c].isNull() && !seen.contains(row[c].toInt())) {
-                    seen.insert(row[c].toInt());
-                    ids << row[c].toInt();
+                if (const QVariant v = cell(row, c); !v.isNull() && !seen.contains(v.toInt())) {
+                    seen.insert(v.toInt());
+                    ids << v.toInt();
                 }
     }
     products_.resolveKeys(QStringLiteral("fID"), ids);
@@ -356,11 +365,13 @@ void TfrmMaterielDecompose::buildTree(const ResultTable& paths) {
         return *at;
     };
 
+    // the items are made apart from the tree and given to it whole: an item changed in
+    // the tree is announced to the view each time
     QTreeWidgetItem* rootItem = nullptr;
     auto addNode = [&](QTreeWidgetItem* parent, Node n) {
         nodes_.push_back(std::move(n));
         const Node& made = nodes_.back();
-        auto* it = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
+        auto* it = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
         it->setText(0, made.caption);
         it->setData(0, kNodeRole, int(nodes_.size() - 1));
         if (!made.root) {
@@ -369,8 +380,8 @@ void TfrmMaterielDecompose::buildTree(const ResultTable& paths) {
         }
         return it;
     };
-    for (int r = 0; r < paths.rowCount(); ++r) {
-        const QVariant pid = paths.value(r, QStringLiteral("PID"));
+    for (const QVariantList& row : paths.rows) {
+        const QVariant pid = cell(row, pidCol);
         if (pid.isNull()) continue;
         // the path's records: the product, then each level while its ID is there
         std::vector<Node> path;
@@ -380,14 +391,14 @@ void TfrmMaterielDecompose::buildTree(const ResultTable& paths) {
         top.total = ExactQty::one();
         top.root = true;
         path.push_back(top);
-        for (const char* l : levels) {
-            const QVariant id = paths.value(r, QString::fromLatin1(l) + QStringLiteral("ID"));
+        for (const auto& [idCol, qtyCol] : levelCols) {
+            const QVariant id = cell(row, idCol);
             if (id.isNull()) break;
             Node n;
             n.parentProduct = path.back().product;
             n.product = id.toInt();
             n.caption = caption(n.product);
-            n.total = ExactQty::fromValue(paths.value(r, QString::fromLatin1(l) + QStringLiteral("Qty"))) * path.back().total;
+            n.total = ExactQty::fromValue(cell(row, qtyCol)) * path.back().total;
             path.push_back(std::move(n));
         }
         // walk down from the top, reusing the child of the same caption
@@ -408,6 +419,7 @@ void TfrmMaterielDecompose::buildTree(const ResultTable& paths) {
             at = found;
         }
     }
+    if (rootItem) tree_->addTopLevelItem(rootItem);
     tree_->sortItems(0, Qt::AscendingOrder);
     tree_->setUpdatesEnabled(true);
     tree_->expandAll();
