@@ -141,6 +141,8 @@ private Q_SLOTS:
     void windows();
     void printedForm();
     void confirmedFromTwoConnectionsPostsOnce();
+    void refusedByTheDatabase_data();
+    void refusedByTheDatabase();
 };
 
 // Each step through the windows, then what stock, the order lines and the payable show;
@@ -430,6 +432,63 @@ void TestPurchaseReceipts::confirmedFromTwoConnectionsPostsOnce() {
     QVERIFY2(secondError.isEmpty() || secondError.contains(QStringLiteral("已审核")), qPrintable(secondError));
     QCOMPARE(b.state(), QStringLiteral("4 | 4/0 0/0 | 100"));
     QCOMPARE(test::countOf(c, "select count(*) from tProviderAccountIO"), 1);
+}
+
+void TestPurchaseReceipts::refusedByTheDatabase_data() {
+    // Before each: receipt R of 1001 × 6 against the order, confirmed.
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("product not on the order")
+        << "insert into tPOIncomingSub (fID, fResID, fQty) values (:r, :p3, 1)" << "采购订单中无此产品！";
+    QTest::newRow("another order under lines")
+        << "update tPOIncoming set fPOID = :o2, fSubmitFlag = 0 where fID = :r" << "入仓单明细有资料，编号不能修改！";
+    QTest::newRow("a direct receipt naming an order")
+        << "insert into tPOIncoming (fID, fNO, fPOID, fProvideID, fInDepot, fInType) values (-1, 'X', :o, :pv, :s, '1')"
+        << "供应商直接入仓或退货的单据不能指定采购订单！";
+    QTest::newRow("a receipt against an order not confirmed")
+        << "update tPurchaseOrder set fSubmitFlag = 0 where fID = :o2; "
+           "insert into tPOIncoming (fID, fNO, fPOID, fInDepot) values (-1, 'X', :o2, :s)"
+        << "未审核、已作废或已结单";
+    QTest::newRow("a price that is no number")
+        << "insert into tPOIncomingSub (fID, fResID, fQty, fUnitPrice) values (:r, :p1, 1, 'abc')" << "numeric";
+    QTest::newRow("un-confirming a receipt whose goods went out")
+        << "insert into tPOBack (fID, fNO, fProvideID, fOutDepot, fOutType) values (-1, 'X', :pv, :s, '1'); "
+           "insert into tPOBackSub (fID, fResID, fQty, fUnitPrice) values (-1, :p1, 2, 1); "
+           "update tPOBack set fSubmitFlag = 1, fSubmitUser = 'x' where fID = -1; "
+           "update tPOIncoming set fSubmitFlag = 0 where fID = :r"
+        << "的库存已经发出，不能弃审！";
+}
+
+// The guards hold for any client: each refusal leaves stock, the order and the payable.
+void TestPurchaseReceipts::refusedByTheDatabase() {
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    Book b;
+    Connection& c = b.c();
+    const int other = b.makeOrder();
+    const int r = c.scalar("select innumber from pGetInNumber(5)").toInt();
+    c.exec("insert into vPOIncoming (fID, fNO, fPOID, fInDepot, fMaker) "
+           "values (:id, (select outnumber from pGetOutNumber(5)), :o, :s, 'x')",
+           {{"id", r}, {"o", b.order}, {"s", b.s1}});
+    c.exec("insert into tPOIncomingSub (fID, fResID, fQty, fUnitPrice) values (:id, :p, 6, 12.5)",
+           {{"id", r}, {"p", b.d.product1}});
+    c.exec("update tPOIncoming set fSubmitFlag = 1, fSubmitUser = 'x' where fID = :id", {{"id", r}});
+    const QString before = b.state();
+    QCOMPARE(before, QStringLiteral("6 | 6/0 0/0 | 125"));
+    const QVariantMap params{{"r", r}, {"o", b.order}, {"o2", other}, {"s", b.s1}, {"pv", b.provider},
+                             {"p1", b.d.product1}, {"p3", b.d.product3}};
+    const QString error = test::errorOf([&] {
+        c.begin();
+        for (const QString& statement : Connection::splitStatements(sql)) {
+            QVariantMap used;
+            for (const QString& name : Connection::placeholderNames(statement)) used[name] = params.value(name);
+            c.exec(statement, used);
+        }
+        c.commit();
+    });
+    if (c.inTransaction()) c.rollback();
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QCOMPARE(b.state(), before);
 }
 
 QTEST_MAIN(TestPurchaseReceipts)
