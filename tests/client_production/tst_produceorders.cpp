@@ -72,6 +72,8 @@ class TestProduceOrders : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fromSellOrderToCompletion();
+    void generatingAsksAboutLiveOrders_data();
+    void generatingAsksAboutLiveOrders();
     void startRefusedByTheDatabase_data();
     void startRefusedByTheDatabase();
     void quantityFromTheOrderLine_data();
@@ -190,6 +192,50 @@ void TestProduceOrders::fromSellOrderToCompletion() {
                               "and fID = :id", id),
              1);
     QVERIFY(!finish->acBegin->isEnabled() && !finish->acEnd->isEnabled());
+}
+
+// ----------------------------------------------------------------------------------------
+
+void TestProduceOrders::generatingAsksAboutLiveOrders_data() {
+    QTest::addColumn<int>("before");     // an order of product1 made before: 0 none, else its state (see Book::produce)
+    QTest::addColumn<bool>("thirdLine");  // the sell order has product1 again after product2
+    QTest::addColumn<int>("questions");   // "已经有该产品的生产单存在" asked (and answered Yes)
+    QTest::addColumn<int>("made");        // live orders of product1 after the import
+    QTest::newRow("none before") << -1 << false << 0 << 1;
+    QTest::newRow("a live order before") << 0 << false << 1 << 2;
+    QTest::newRow("a voided order does not count") << 2 << false << 0 << 1;
+    QTest::newRow("the order an earlier line made counts") << -1 << true << 1 << 2;
+    QTest::newRow("a live order before and a later line") << 1 << true << 2 << 3;
+}
+
+// Each line whose product has a live produce order of the sell order asks first, whether
+// the order was there before the import or an earlier line of it made one.
+void TestProduceOrders::generatingAsksAboutLiveOrders() {
+    QFETCH(int, before);
+    QFETCH(bool, thirdLine);
+    QFETCH(int, questions);
+    QFETCH(int, made);
+    Book b;
+    Connection& c = b.c();
+    const int so = test::makeOrder(c, b.d, test::OrderState::Unconfirmed);  // product1, product2
+    if (thirdLine)
+        c.exec("insert into tSellOrderSub (fID, fResID, fQty, fUnitPrice) values (:id, :p, 4, 5.5)",
+               {{"id", so}, {"p", b.d.product1}});
+    c.exec("update tSellOrder set fSubmitFlag = 1 where fID = :id", {{"id", so}});
+    if (before >= 0) b.produce(b.d.product1, before, so);
+    msg::Script script;
+    script.answer(msg::Answer::Ok);
+    for (int i = 0; i < questions; ++i) script.answer(msg::Answer::Yes);
+    Window<TfrmProduceOrder> w(open(ProduceWindow::Order));
+    client::TfrmImportProduceOrder imp(w.get());
+    QVERIFY(imp.QMaster.locate(QStringLiteral("fID"), {so}));
+    imp.show();
+    QVERIFY(imp.importExecute());
+    QCOMPARE(script.texts().count(QStringLiteral("已经有该产品的生产单存在，是否再生成一张？")), questions);
+    QCOMPARE(test::countOf(c, "select count(*) from tProduceOrder where fProductID = :id and fCancelFlag = 0",
+                           b.d.product1),
+             made);
+    QVERIFY(!w->isEditing());
 }
 
 // ----------------------------------------------------------------------------------------
