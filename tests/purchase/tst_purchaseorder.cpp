@@ -3,10 +3,10 @@
 // asks (rights of the state actions, confirmed lines, final states), the windows of the
 // page functions and the printed order.
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -431,8 +431,14 @@ void TestPurchaseOrder::printed() {
     msg::Script script;
     Window<TfrmPurchaseOrder> q(open(BillVariant::Query));
     QVERIFY(q->QMaster.locate(QStringLiteral("fID"), {id}));
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
+    // the window and the form are kept as pictures under the build's screenshots
+    const QString dir = QStringLiteral(TESSOR_BUILD_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    q->resize(960, 620);
+    q->show();
+    QVERIFY(QTest::qWaitForWindowExposed(q.get()));
+    QVERIFY(q->grab().save(dir + QStringLiteral("/purchase-order-window.png")));
+    const QString pdf = dir + QStringLiteral("/purchase-order.pdf");
     QVERIFY(report::writePdf(q->renderReports(), pdf));
     const QString text = test::squeezed(test::pdfText(pdf));
     const QString no = q->QMaster.value(QStringLiteral("fNO")).toString();
