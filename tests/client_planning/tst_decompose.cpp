@@ -127,6 +127,7 @@ private Q_SLOTS:
     void exactQuantities();
     void totals_data();
     void totals();
+    void tooManyPaths();
     void tickRule();
     void picture();
     void guard_data();
@@ -233,6 +234,31 @@ void TestDecompose::totals() {
                      .toString(),
                  expected);
     QVERIFY(script.texts().size() <= 1);
+}
+
+// A shallow BOM with more paths than a tree may have is refused as one too: 18 parts on
+// each of four levels, each part using all 18 of the next, 18^4 paths.
+void TestDecompose::tooManyPaths() {
+    Book b("");
+    b.c().exec("insert into tProduct (fCode, fName, fTypeID, fUnitsName) "
+               "select l || lpad(g::text, 2, '0'), '品', (select fID from tProductType), '件' "
+               "from unnest(array['A', 'B', 'C', 'D']) l, generate_series(1, 18) g");
+    b.c().exec("insert into tBOM (fParentID, fPartID, fQty) "
+               "select p.fID, c.fID, 1 from tProduct p join tProduct c "
+               "  on (p.fCode = 'P' and c.fCode like 'A%') or (left(p.fCode, 1) || left(c.fCode, 1) in ('AB', 'BC', 'CD'))");
+    const int o = b.order("P", "1");
+    msg::Script script;
+    Window<TfrmMaterielDecompose> w(decomposeWindow());
+    QVERIFY(w->openOrder(o));
+    QVERIFY(w->treeRefused());
+    QCOMPARE(script.texts(), QStringList{"该产品的BOM展开后有104976条路径，超过了100000条的上限，无法分解\r\n"
+                                         "是否按全部末级物料分解？"});
+    data::RecordSet& m = w->materials();
+    QCOMPARE(m.recordCount(), 18);
+    for (int r = 0; r < m.recordCount(); ++r) {
+        QVERIFY(m.valueAt(r, m.fieldIndex("sCode")).toString().startsWith(u'D'));
+        QCOMPARE(m.valueAt(r, m.fieldIndex("fQty")).toDouble(), 5832.0);
+    }
 }
 
 // ----------------------------------------------------------------------------------------
