@@ -127,12 +127,14 @@ int main(int argc, char* argv[]) {
     auto* po = new client::TfrmProduceOrder(nullptr, QStringLiteral("mrpProduceOrder"), 6);
     po->show();
     app.processEvents();
+    quint64 genTrips = Connection::roundTrips();
     const double generateMs = timeMs([&] {
         client::TfrmImportProduceOrder imp(po);
         imp.QMaster.locate(QStringLiteral("fID"), {so});
         imp.show();
         imp.importExecute();
     });
+    genTrips = Connection::roundTrips() - genTrips;
     QList<int> made;
     {
         QSqlQuery q = c.exec(QStringLiteral("select fID from tProduceOrder where fSOID = :so order by fID"), {{"so", so}});
@@ -145,12 +147,18 @@ int main(int argc, char* argv[]) {
     });
     int nodes = 0;
     double steps[4] = {0, 0, 0, 0};
+    quint64 trips[4] = {0, 0, 0, 0};  // statements sent to the server in each step
+    auto step = [&](int i, auto&& work) {
+        const quint64 before = Connection::roundTrips();
+        steps[i] += timeMs(work);
+        trips[i] += Connection::roundTrips() - before;
+    };
     const double decomposeMs = timeMs([&] {
         for (int id : made) {
-            steps[0] += timeMs([&] { w->openOrder(id); });
-            steps[1] += timeMs([&] { w->acBatchInsertExecute(); });
-            steps[2] += timeMs([&] { w->acSaveExecute(); });
-            steps[3] += timeMs([&] { w->acSubmitExecute(); });
+            step(0, [&] { w->openOrder(id); });
+            step(1, [&] { w->acBatchInsertExecute(); });
+            step(2, [&] { w->acSaveExecute(); });
+            step(3, [&] { w->acSubmitExecute(); });
         }
         app.processEvents();
     });
@@ -195,6 +203,10 @@ int main(int argc, char* argv[]) {
     printf("   pBOMTreeView alone, %d times: %.0f ms\n", int(made.size()), treeViewMs);
     printf("   of which opening %.0f ms, building the list %.0f ms, saving %.0f ms, confirming %.0f ms\n", steps[0], steps[1],
            steps[2], steps[3]);
+    const double per = double(std::max<qsizetype>(1, made.size()));
+    printf("   round trips an order: generating %.1f, opening %.1f, building the list %.1f, saving %.1f, confirming %.1f\n",
+           double(genTrips) / per, double(trips[0]) / per, double(trips[1]) / per, double(trips[2]) / per,
+           double(trips[3]) / per);
     delete po;
     delete w;
     const bool ok = deepOk && manyOk;
