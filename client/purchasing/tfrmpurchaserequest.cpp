@@ -251,9 +251,12 @@ ImportDecl TfrmImportPurchaseRequest::importDecl() {
                        {QStringLiteral("fCode"), QStringLiteral("生产产品"), 90},
                        {QStringLiteral("fName"), QStringLiteral("产品名称"), 130},
                        {QStringLiteral("fQty"), QStringLiteral("生产数量"), 70}};
+    // the stock position of the order's materials asked in one call, not product by product
     d.detailSql = QStringLiteral(
         "select a.fSubID, a.fID, a.fProductID as fResID, a.fQty, b.fCurNum, b.fMinNum, b.fUsedNum, b.fInWayNum "
-        "from tProduceMateriel a join vStorageState b on b.fID = a.fProductID where a.fID=:fID order by a.fSubID");
+        "from tProduceMateriel a "
+        "join fn_storage_state(array(select fProductID from tProduceMateriel where fID=:fID)) b on b.fID = a.fProductID "
+        "where a.fID=:fID order by a.fSubID");
     d.detailColumns = {{QStringLiteral("sCode"), QStringLiteral("产品代码"), 90},
                        {QStringLiteral("sName"), QStringLiteral("名称"), 130},
                        {QStringLiteral("fQty"), QStringLiteral("生产用量"), 70},
