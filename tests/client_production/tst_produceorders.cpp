@@ -236,6 +236,10 @@ void TestProduceOrders::generatingAsksAboutLiveOrders() {
                            b.d.product1),
              made);
     QVERIFY(!w->isEditing());
+    // the window shows the last order made, its product among the sell order's
+    QCOMPARE(w->productCombo->lookup().list, &w->QSOProducts);
+    QCOMPARE(w->productCombo->key(), w->QMaster.value(QStringLiteral("fProductID")));
+    QCOMPARE(w->sellOrderCombo->key().toInt(), so);
 }
 
 // ----------------------------------------------------------------------------------------
