@@ -12,7 +12,9 @@ std::unique_ptr<report::Report> billFormReport(const BillForm& form, data::Recor
     auto r = std::make_unique<report::Report>();
     r->setPage(report::Paper::A4, report::Orientation::Portrait, 6.35);
     r->setTitle(form.title);
-    r->setData(std::make_shared<report::RecordSetSource>(lines));
+    // a bill without lines prints its header once
+    if (form.columns.isEmpty()) r->setData(std::make_shared<report::RecordSetSource>(header, true));
+    else r->setData(std::make_shared<report::RecordSetSource>(lines));
     r->setParams(report::RecordSetSource(header, true), 0);
 
     const double top = form.company ? 8 : 0;
@@ -30,10 +32,10 @@ std::unique_ptr<report::Report> billFormReport(const BillForm& form, data::Recor
         if (!v.format.isEmpty()) f.format(v.format);
     }
 
-    auto& heads = r->band(Band::ColumnHeader, 7);
-    auto& detail = r->band(Band::Detail, 6.5);
     double x = 0, sumX = -1, sumWidth = 0;
     for (const ListColumn& c : form.columns) {
+        auto& heads = r->band(Band::ColumnHeader, 7);
+        auto& detail = r->band(Band::Detail, 6.5);
         heads.text(x, 0, c.width, 7, c.caption, Align::Center).boxed().vcenter().bold();
         auto& f = detail.field(x, 0, c.width, 6.5, c.field, c.align).boxed().vcenter();
         if (!c.format.isEmpty()) f.format(c.format);

@@ -33,6 +33,7 @@ struct FormSign {
 // The printed form of a bill with one line list: the title (the company above it when asked),
 // the header's values, the lines boxed under their heads, the total of `sumField` under its
 // column, the signatures spread over the width and the page number at the foot. Portrait A4.
+// Without columns the form prints the header alone.
 struct BillForm {
     QString title;
     bool company = false;

@@ -62,6 +62,24 @@ ConditionBuilder& ConditionBuilder::number(const QString& field, const QString& 
     return *this;
 }
 
+ConditionBuilder& ConditionBuilder::amountRange(const QString& field, const QString& from, const QString& to,
+                                                const QString& label) {
+    if (from.trimmed().isEmpty()) return *this;
+    auto amount = [&](const QString& typed) {
+        bool ok = false;
+        const double n = QString(typed.trimmed()).remove(u',').toDouble(&ok);
+        if (!ok || !qIsFinite(n)) throw data::DataError(QStringLiteral("“%1”必须是数字！").arg(label));
+        return n;
+    };
+    const double low = amount(from);
+    sql_ += QStringLiteral(" and %1>=%2").arg(checked(field), QString::number(low, 'g', 17));
+    if (to.trimmed().isEmpty()) return *this;
+    const double high = amount(to);
+    if (high < low) throw data::DataError(QStringLiteral("不能小于起始金额"));
+    sql_ += QStringLiteral(" and %1<=%2").arg(checked(field), QString::number(high, 'g', 17));
+    return *this;
+}
+
 ConditionBuilder& ConditionBuilder::dateRange(const QString& field, const QDate& from, const QDate& to) {
     if (from.isValid()) sql_ += QStringLiteral(" and %1>=%2").arg(checked(field), dateLiteral(from));
     // before the next day, so a timestamp column keeps the whole last day

@@ -26,6 +26,10 @@ public:
     // Days from..to, both included; either end may be open (null). Works for date and
     // timestamp columns alike.
     ConditionBuilder& dateRange(const QString& field, const QDate& from, const QDate& to);
+    // Amounts from..to typed by the user, both included, only when `from` is filled (an
+    // empty `to` leaves the top open). Throws DataError when either is no number or `to`
+    // is below `from` ("不能小于起始金额").
+    ConditionBuilder& amountRange(const QString& field, const QString& from, const QString& to, const QString& label);
 
     const QString& conditions() const { return sql_; }
 

@@ -916,6 +916,8 @@ bool TfrmBillBase::stamp(const std::function<void()>& set, const std::function<v
     }
     QMaster.commitUpdates();
     ui::guarded(this, [&] {
+        // what the state change's postings wrote back into the header (a receipt's balance)
+        QMaster.refreshRow();
         eachList([](RecordSet& l) { l.attach(); });
         if (after) after();
     });

@@ -1,5 +1,6 @@
 #include "client/frameworks/tfrmlookupbase.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,6 +66,20 @@ SearchField SearchField::dates(const QString& label, const QString& field) {
     return f;
 }
 
+SearchField SearchField::choice(const QString& label, const QString& field, const QList<ui::ComboItem>& items) {
+    SearchField f = text(label, field);
+    f.kind = Choice;
+    f.items = items;
+    return f;
+}
+
+SearchField SearchField::amounts(const QString& label, const QString& field, bool couple) {
+    SearchField f = text(label, field);
+    f.kind = Amounts;
+    f.couple = couple;
+    return f;
+}
+
 TfrmLookupBase::TfrmLookupBase(QWidget* owner, const SearchDecl& decl) : TfrmBase(owner), decl_(decl) {
     // closing only hides: the bill window keeps the dialog and its entries
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -113,6 +128,20 @@ TfrmLookupBase::TfrmLookupBase(QWidget* owner, const SearchDecl& decl) : TfrmBas
                 connect(c.to, &ui::DateEdit::editingFinished, this, [this, i] { toChosen(i); });
                 break;
             }
+            case SearchField::Choice:
+                c.choice = new QComboBox(Panel1);
+                c.choice->addItem(QString(), QVariant());
+                for (const auto& [text, value] : f.items) c.choice->addItem(text, value);
+                grid->addWidget(c.choice, row, 1, 1, 3);
+                break;
+            case SearchField::Amounts:
+                c.edit = new QLineEdit(Panel1);
+                c.upto = new QLineEdit(Panel1);
+                grid->addWidget(c.edit, row, 1);
+                grid->addWidget(new QLabel(QStringLiteral("至"), Panel1), row, 2);
+                grid->addWidget(c.upto, row, 3);
+                if (f.couple) connect(c.edit, &QLineEdit::textEdited, c.upto, &QLineEdit::setText);
+                break;
         }
         controls_.append(c);
         ++row;
@@ -149,6 +178,7 @@ TfrmLookupBase::TfrmLookupBase(QWidget* owner, const SearchDecl& decl) : TfrmBas
 TfrmLookupBase::~TfrmLookupBase() = default;
 
 QLineEdit* TfrmLookupBase::edit(int i) const { return i >= 0 && i < controls_.size() ? controls_[i].edit : nullptr; }
+QLineEdit* TfrmLookupBase::upto(int i) const { return i >= 0 && i < controls_.size() ? controls_[i].upto : nullptr; }
 ui::LookupCombo* TfrmLookupBase::combo(int i) const {
     return i >= 0 && i < controls_.size() ? controls_[i].combo : nullptr;
 }
@@ -190,6 +220,10 @@ QString TfrmLookupBase::buildConditions() const {
                 b.number(f.field, c.edit->text(), QString(f.label).remove(u'：').remove(u' ').remove(u'　'));
                 break;
             case SearchField::List: b.key(f.field, c.combo->key()); break;
+            case SearchField::Choice: b.text(f.field, c.choice->currentData().toString()); break;
+            case SearchField::Amounts:
+                b.amountRange(f.field, c.edit->text(), c.upto->text(), QString(f.label).remove(u'：'));
+                break;
             case SearchField::Dates: {
                 const QString label = QString(f.label).remove(u'：');
                 for (ui::DateEdit* d : {c.from, c.to})
@@ -216,6 +250,8 @@ bool TfrmLookupBase::bitbtnOkClick() {
 void TfrmLookupBase::bitbtnClearClick() {
     for (const Control& c : controls_) {
         if (c.edit) c.edit->clear();
+        if (c.upto) c.upto->clear();
+        if (c.choice) c.choice->setCurrentIndex(0);
         if (c.combo) c.combo->setKey(QVariant());
         if (c.from) c.from->setDate({});
         if (c.to) c.to->setDate({});

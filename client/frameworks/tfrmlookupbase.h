@@ -9,8 +9,10 @@
 
 #include "client/lookups/lookups.h"
 #include "client/shell/tfrmbase.h"
+#include "widgets/fieldlinks.h"
 #include "widgets/recordsetmodel.h"
 
+class QComboBox;
 class QFrame;
 class QGridLayout;
 class QLineEdit;
@@ -34,6 +36,8 @@ struct SearchField {
         Decimal,  // a number compared as a number
         List,     // a key chosen from a list (customer, storage, department, …)
         Dates,    // from … "至" … to
+        Choice,   // one of fixed items (text shown, value compared as text)
+        Amounts,  // amounts from … "至" … to, applied when "from" is filled
     };
     Kind kind = Text;
     QString label;  // "单　　号："
@@ -44,6 +48,8 @@ struct SearchField {
     QString listKey = QStringLiteral("fID");
     QString display = QStringLiteral("fName");
     QList<ui::Column> columns;
+    QList<ui::ComboItem> items;  // Choice
+    bool couple = false;         // Amounts: typing "from" copies it into "to"
 
     static SearchField number(const QString& label, const QString& field,
                               const QString& hint = QStringLiteral("(\"%%\")"));
@@ -55,6 +61,8 @@ struct SearchField {
     // chosen by its key, shown by code, listed with code and name.
     static SearchField list(const QString& label, const QString& field, Lookup name);
     static SearchField dates(const QString& label, const QString& field);
+    static SearchField choice(const QString& label, const QString& field, const QList<ui::ComboItem>& items);
+    static SearchField amounts(const QString& label, const QString& field, bool couple);
 };
 
 // A search dialog as data: its caption and its conditions.
@@ -78,7 +86,8 @@ public:
 
     const SearchDecl& decl() const { return decl_; }
     // The controls of condition `i` (null where the kind has none).
-    QLineEdit* edit(int i) const;
+    QLineEdit* edit(int i) const;  // an Amounts condition's "from"
+    QLineEdit* upto(int i) const;  // its "to"
     ui::LookupCombo* combo(int i) const;
     ui::DateEdit* fromDate(int i) const;
     ui::DateEdit* toDate(int i) const;
@@ -97,7 +106,9 @@ public:
 
 private:
     struct Control {
-        QLineEdit* edit = nullptr;
+        QLineEdit* edit = nullptr;  // Amounts: "from"
+        QLineEdit* upto = nullptr;  // Amounts: "to"
+        QComboBox* choice = nullptr;
         ui::LookupCombo* combo = nullptr;
         ui::DateEdit* from = nullptr;
         ui::DateEdit* to = nullptr;

@@ -13,7 +13,7 @@ namespace {
 
 QList<LookupDecl> declare() {
     const QString code = QStringLiteral("fCode");
-    QList<LookupDecl> d(int(Lookup::Keepers) + 1);
+    QList<LookupDecl> d(int(Lookup::Cashiers) + 1);
     d[int(Lookup::Products)] = {
         QStringLiteral("select fID, fCode, fName, fSpec, fColor, fLevel, fUnitsName, fPrePrice, fTypeID, fTypeCode, "
                        "fEnglishName from vProduct"),
@@ -51,6 +51,8 @@ QList<LookupDecl> declare() {
                               {QStringLiteral("tEmployee"), QStringLiteral("tEType")}};
     d[int(Lookup::Keepers)] = d[int(Lookup::Buyers)];
     d[int(Lookup::Keepers)].select = QStringLiteral("select fID, fCode, fName, fStatus from vStorageManager");
+    d[int(Lookup::Cashiers)] = d[int(Lookup::Buyers)];
+    d[int(Lookup::Cashiers)].select = QStringLiteral("select fID, fCode, fName, fStatus from vCashier");
     const QString tree = QStringLiteral("select fID, fParentID, fCode, fCode || '_' || fName as fName from %1");
     d[int(Lookup::Areas)] = {tree.arg(QStringLiteral("tArea")), code, QStringLiteral("fID"), QStringLiteral("fName"),
                              {}, {QStringLiteral("tArea")}};

@@ -27,6 +27,7 @@ enum class Lookup {
     DepartmentNames,  // tDepartment shown "code_name", by name (the products dialogs)
     Buyers,         // vBuyer, the purchasers
     Keepers,        // vStorageManager, the storage keepers; bills keep the name
+    Cashiers,       // vCashier; bills keep the name
 };
 
 struct LookupDecl {
