@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "client/delivery/registration.h"
+#include "client/finance/registration.h"
 #include "client/masterdata/registration.h"
 #include "client/planning/registration.h"
 #include "client/production/registration.h"
@@ -59,6 +60,7 @@ int main(int argc, char* argv[]) {
     registerProductionWindows();
     registerStockWindows();
     registerDeliveryWindows();
+    registerFinanceWindows();
     registerShellWindows();
 
     TdmClient dm(ClientSettings::load(ini));

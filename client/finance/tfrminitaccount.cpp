@@ -133,6 +133,10 @@ void TfrmInitAccount::closeEvent(QCloseEvent* event) {
     TfrmBase::closeEvent(event);
 }
 
+void TfrmInitAccount::reject() {
+    if (acSaveExecute()) TfrmBase::reject();
+}
+
 TfrmInitAccountC::TfrmInitAccountC(QWidget* owner, const QString& actionName, int moduleId)
     : TfrmInitAccount(owner, actionName, moduleId, PartnerKind::Customer, QStringLiteral("客户期初余额设置")) {}
 

@@ -40,6 +40,7 @@ protected:
     TfrmInitAccount(QWidget* owner, const QString& actionName, int moduleId, PartnerKind kind, const QString& caption);
 
     void closeEvent(QCloseEvent* event) override;
+    void reject() override;  // Escape
 
 private:
     void updateActions();

@@ -508,6 +508,12 @@ void TestPartnerAccounts::openingBalances() {
     w->QAccount.edit();
     QVERIFY_THROWS_EXCEPTION(data::DataError, w->QAccount.setValue("fName", "x"));
     w->QAccount.cancel();
+
+    // closing posts a typed balance rather than dropping it
+    w->QAccount.edit();
+    w->QAccount.setValue("fRemain", 7);
+    QVERIFY(w->close());
+    QCOMPARE(b.c().scalar(QStringLiteral("select fRemain from %1 where fID = :id").arg(table), {{"id", id1}}).toDouble(), 7.0);
     QVERIFY(script.shown().isEmpty());
 }
 
