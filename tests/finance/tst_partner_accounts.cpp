@@ -191,6 +191,7 @@ private Q_SLOTS:
     void statement_data();
     void statement();
     void providerStatement();
+    void statementOfRealBills();
     void statementWithoutMovementsFails();
     void statementNeedsAPartner_data();
     void statementNeedsAPartner();
@@ -274,6 +275,45 @@ void TestPartnerAccounts::providerStatement() {
                                                   "||本月累计|120.00|200.00|||"}));
     QCOMPARE(gridHeads(w->grid),
              (QStringList{"日期", "凭证号", "描述", "增加", "减少", "应付款", "可用订金", "应付余额"}));
+}
+
+// The ledger as real bills write it: a direct delivery confirmed, then taken back.
+void TestPartnerAccounts::statementOfRealBills() {
+    Book b;
+    Connection& c = b.c();
+    b.cs.db().run(QString::fromUtf8(R"(
+insert into tUnits (fName) values ('件');
+insert into tProductType (fCode, fName) values ('01', '成衣');
+insert into tProduct (fCode, fName, fTypeID, fUnitsName, fPrePrice) select 'P1', '衬衫', fID, '件', 3 from tProductType;
+insert into tStorage (fCode, fName) values ('S1', '成品仓');
+insert into tMaterielIn (fID, fNO, fInDepot, fMaker) select 1, 'RK1', fID, '制单' from tStorage;
+insert into tMaterielInSub (fID, fResID, fQty, fPrePrice) select 1, fID, 10, 3 from tProduct;
+update tMaterielIn set fSubmitFlag = 1, fSubmitUser = '审核', fSubmitDate = current_date;
+)"));
+    const int id = c.scalar("select innumber from pGetInNumber(2)").toInt();
+    const QString no = c.scalar("select outnumber from pGetOutNumber(2)").toString().trimmed();
+    c.exec("insert into vCustomerOut (fID, fNO, fMaker, fOutDepot, fCustomerID, fOutType) "
+           "values (:id, :no, '制单', (select fID from tStorage), :c, '1')",
+           {{"id", id}, {"no", no}, {"c", b.customer("C001")}});
+    c.exec("insert into tSellOutSub (fID, fResID, fQty, fUnitPrice) values (:id, (select fID from tProduct), 4, 5)",
+           {{"id", id}});
+    for (int flag : {1, 0})
+        c.exec("update tSellOut set fSubmitFlag = :f, fSubmitDate = current_date, fSubmitUser = '审核' where fID = :id",
+               {{"f", flag}, {"id", id}});
+    msg::Script script;
+    Window<TfrmPartnerAccountIO> w(statementWindow(b, PartnerKind::Customer, "C001"));
+    w->dtpFrom->setDate(QDate::currentDate());
+    w->dtpTo->setDate(QDate::currentDate());
+    QVERIFY2(w->btQueryClick(), qPrintable(script.last()));
+    const QStringList rows = statementRows(w.get());
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[0], QStringLiteral("||期初|||100.00|20.00|80.00"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QVERIFY2(rows[1].startsWith(today + u'|' + no + u'|') && rows[1].endsWith("|20.00|0.00|120.00|20.00|100.00"),
+             qPrintable(rows[1]));
+    QVERIFY2(rows[2].startsWith(u'|' + no + u'|') && rows[2].endsWith("(弃审)|0.00|20.00|100.00|20.00|80.00"),
+             qPrintable(rows[2]));
+    QCOMPARE(rows[3], QStringLiteral("||本月累计|20.00|20.00|||"));
 }
 
 // No movement in the period: the failure, no rows (the opening row neither); a grid
