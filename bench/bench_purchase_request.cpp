@@ -17,7 +17,9 @@
 //     product's position through vStorageState.
 // The figures the windows propose are checked against the raw statement's.
 // Goal: (1) <= 1 s.
-//   bench_purchase_request [orders] [explain]   (explain: only the plans of the queries)
+//   bench_purchase_request [orders] [explain|view]
+//     explain: only the plans of the queries; view: (1) joins the materials with
+//     vStorageState instead, as the import window did before it asked for a list at once
 #include <QApplication>
 #include <QHash>
 #include <QSqlQuery>
@@ -72,6 +74,7 @@ int main(int argc, char* argv[]) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int orders = argc > 1 ? atoi(argv[1]) : 500;
     const bool explain = argc > 2 && qstrcmp(argv[2], "explain") == 0;
+    const bool overView = argc > 2 && qstrcmp(argv[2], "view") == 0;
     const int materials = 1500, others = 2500, rounds = 5;
     test::ClientSession cs;
     Connection& c = cs.account();
@@ -248,7 +251,11 @@ int main(int argc, char* argv[]) {
     }
 
     // --- 2. the import window's material query for each order, the rule applied
-    const QString detailSql = client::TfrmImportPurchaseRequest::importDecl().detailSql;
+    const QString detailSql =
+        overView ? QStringLiteral("select a.fSubID, a.fID, a.fProductID as fResID, a.fQty, b.fCurNum, b.fMinNum, "
+                                  "b.fUsedNum, b.fInWayNum from tProduceMateriel a join vStorageState b "
+                                  "on b.fID = a.fProductID where a.fID=:fID order by a.fSubID")
+                 : client::TfrmImportPurchaseRequest::importDecl().detailSql;
     std::vector<double> queries;
     double proposedSum = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -356,6 +363,7 @@ int main(int argc, char* argv[]) {
     const double win = median(window), qry = median(queries), rw = median(raw);
     const auto per = [&](double ms) { return ms / std::max<qsizetype>(1, made.size()); };
     std::printf("book: %s\n", qPrintable(book));
+    if (overView) std::printf("(1) over vStorageState joined\n");
     std::printf("1. %d orders proposed as the import window reads them (its material query with the stock position, "
                 "the rule applied), %d lines: %.0f ms (%.2f ms an order; median of %d; goal <= 1000 ms: %s)\n",
                 int(made.size()), lines, qry, per(qry), int(queries.size()), qry <= 1000 ? "met" : "MISSED");
