@@ -591,7 +591,7 @@ void TestPartnerAccounts::openingPostRefused_data() {
     QTest::newRow("the row changed by another user")
         << "update tCustomer set fOriginSum = 101 where fCode = 'C001'" << "该记录已被其他用户修改" << 101.0;
     QTest::newRow("the book put into effect") << "update tBookSetting set fTakeEffect = 1"
-                                              << "帐套已启用，期初余额不能修改！" << 100.0;
+                                              << "帐套已经启用，客户的期初应收款和期初定金不能再修改！" << 100.0;
 }
 
 // A refused post shows its text and leaves the row editing with the typed value.
@@ -600,9 +600,6 @@ void TestPartnerAccounts::openingPostRefused() {
     QFETCH(QString, text);
     QFETCH(double, stored);
     Book b;
-    if (meanwhile.contains("fTakeEffect") &&
-        !b.c().scalar("select exists (select 1 from pg_proc where prosrc like '%期初余额不能修改%')").toBool())
-        QSKIP("the database does not refuse opening balances in an effective book yet");
     b.cs.setInEffect(false);
     msg::Script script;
     Window<TfrmInitAccount> w(openingWindow(PartnerKind::Customer));
