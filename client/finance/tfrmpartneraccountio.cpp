@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "client/frameworks/pickers.h"
+#include "client/frameworks/statistics.h"
 #include "client/session/tdmclient.h"
 #include "database/proccall.h"
 #include "report/preview.h"
@@ -42,10 +43,6 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name, int width) {
 
 QString money(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); }
 
-// A run that cannot be shown ("这段时间无往来记录").
-struct StatementFailure {
-    QString text;
-};
 
 const QString kMonthTotal = QStringLiteral("本月累计");
 
@@ -205,22 +202,7 @@ bool TfrmPartnerAccountIO::btQueryClick() {
         msg::error(this, kind_ == PartnerKind::Customer ? QStringLiteral("请先指定客户") : QStringLiteral("请先指定供应商"));
         return false;
     }
-    QString failure;
-    {
-        ui::WaitCursor wait;
-        try {
-            buildStatement();
-        } catch (const StatementFailure& f) {
-            failure = f.text;
-        } catch (const DbError& e) {
-            failure = e.message();
-        }
-    }
-    if (!failure.isNull()) {
-        // the rows built so far stay; a grid emptied by a new partner stays empty
-        msg::error(this, QStringLiteral("统计失败！\r\n") + failure);
-        return false;
-    }
+    if (!runStatistics(this, [this] { buildStatement(); })) return false;
     shown_ = true;
     grid->setVisible(true);
     QResult.first();
@@ -238,7 +220,7 @@ void TfrmPartnerAccountIO::buildStatement() {
         ~Enable() { rs.enableControls(); }
     } enable{QResult};
     QResult.createInMemory();
-    if (!from.isValid() || !to.isValid()) throw StatementFailure{QStringLiteral("请输入正确的日期")};
+    if (!from.isValid() || !to.isValid()) throw StatisticsFailure{QStringLiteral("请输入正确的日期")};
 
     // whole days: a movement at any time of the last day counts
     QSqlQuery q = c.exec(QStringLiteral("select fDate,fOrderNO,fDescription,fIncSumPrice,fDecSumPrice,fPaySum,fRemain "
@@ -248,7 +230,7 @@ void TfrmPartnerAccountIO::buildStatement() {
                          {{QStringLiteral("PartnerID"), partnerId_},
                           {QStringLiteral("BeginDate"), from},
                           {QStringLiteral("EndDate"), to.addDays(1)}});
-    if (!q.next()) throw StatementFailure{QStringLiteral("这段时间无往来记录")};
+    if (!q.next()) throw StatisticsFailure{QStringLiteral("这段时间无往来记录")};
 
     ProcCall ini(c, QStringLiteral("pGetIniPrice"));
     ini.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "client/frameworks/pickers.h"
+#include "client/frameworks/statistics.h"
 #include "client/session/tdmclient.h"
 #include "database/proccall.h"
 #include "report/preview.h"
@@ -41,10 +42,6 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name, int width) {
     return e;
 }
 
-// A run of the ledger that cannot be shown ("这段时间无进出记录").
-struct LedgerFailure {
-    QString text;
-};
 
 }  // namespace
 
@@ -217,22 +214,11 @@ bool TfrmQueryStorageIO::btQueryClick() {
         msg::error(this, QStringLiteral("请选择一个产品"));
         return false;
     }
-    QString failure;
-    {
-        ui::WaitCursor wait;
-        hideResult();
-        try {
+    if (!runStatistics(this, [this] {
+            hideResult();
             buildLedger();
-        } catch (const LedgerFailure& f) {
-            failure = f.text;
-        } catch (const DbError& e) {
-            failure = e.message();
-        }
-    }
-    if (!failure.isNull()) {
-        msg::error(this, QStringLiteral("统计失败！\r\n") + failure);
+        }))
         return false;
-    }
     shown_ = true;
     grid->setVisible(true);
     QResult.first();
@@ -250,7 +236,7 @@ void TfrmQueryStorageIO::buildLedger() {
         ~Enable() { rs.enableControls(); }
     } enable{QResult};
     QResult.createInMemory();
-    if (!from.isValid() || !to.isValid()) throw LedgerFailure{QStringLiteral("请输入正确的日期")};
+    if (!from.isValid() || !to.isValid()) throw StatisticsFailure{QStringLiteral("请输入正确的日期")};
 
     // the days from..to, whole: a movement at any time of the last day counts
     QSqlQuery q = c.exec(QStringLiteral("select fDate,fNO,fName,fInQty,fOutQty,fBalQty,fPrePrice,fIOPrice "
@@ -262,7 +248,7 @@ void TfrmQueryStorageIO::buildLedger() {
                           {QStringLiteral("ProductID"), productId_},
                           {QStringLiteral("BeginDate"), from},
                           {QStringLiteral("EndDate"), to.addDays(1)}});
-    if (!q.next()) throw LedgerFailure{QStringLiteral("这段时间无进出记录")};
+    if (!q.next()) throw StatisticsFailure{QStringLiteral("这段时间无进出记录")};
 
     ProcCall ini(c, QStringLiteral("pGetIniStorage"));
     ini.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)
