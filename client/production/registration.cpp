@@ -1,5 +1,6 @@
 #include "client/production/registration.h"
 
+#include "client/production/tfrmcostconvert.h"
 #include "client/production/tfrmproduceorder.h"
 #include "client/shell/windowregistry.h"
 
@@ -21,6 +22,14 @@ void registerProductionWindows() {
     registerKind<ProduceWindow::Begin>("TfrmProduceOrderBegin");
     registerKind<ProduceWindow::Finish>("TfrmProduceOrderFinish");
     registerKind<ProduceWindow::Query>("TfrmQueryProduceOrder");
+    registerWindowClass(QStringLiteral("TfrmCostConvert"),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmCostConvert(owner, actionName, moduleId);
+                        });
+    registerWindowClass(QStringLiteral("TfrmQueryCostConvert"),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmCostConvert(owner, actionName, moduleId, BillVariant::Query);
+                        });
 }
 
 }  // namespace tessor::client
