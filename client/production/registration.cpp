@@ -1,6 +1,7 @@
 #include "client/production/registration.h"
 
 #include "client/production/tfrmcostconvert.h"
+#include "client/production/tfrmproduceflowcard.h"
 #include "client/production/tfrmproduceorder.h"
 #include "client/shell/windowregistry.h"
 
@@ -29,6 +30,10 @@ void registerProductionWindows() {
     registerWindowClass(QStringLiteral("TfrmQueryCostConvert"),
                         [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
                             return new TfrmCostConvert(owner, actionName, moduleId, BillVariant::Query);
+                        });
+    registerWindowClass(QStringLiteral("TfrmProduceFlowCard"),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmProduceFlowCard(owner, actionName, moduleId);
                         });
 }
 
