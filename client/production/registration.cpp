@@ -3,6 +3,7 @@
 #include "client/production/tfrmcostconvert.h"
 #include "client/production/tfrmproduceflowcard.h"
 #include "client/production/tfrmproduceorder.h"
+#include "client/production/tfrmqualitycheck.h"
 #include "client/shell/windowregistry.h"
 
 namespace tessor::client {
@@ -34,6 +35,14 @@ void registerProductionWindows() {
     registerWindowClass(QStringLiteral("TfrmProduceFlowCard"),
                         [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
                             return new TfrmProduceFlowCard(owner, actionName, moduleId);
+                        });
+    registerWindowClass(QStringLiteral("TfrmQualityCheckBL"),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmQualityCheck(owner, actionName, moduleId, TfrmQualityCheck::Fabric);
+                        });
+    registerWindowClass(QStringLiteral("TfrmQualityCheckCY"),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmQualityCheck(owner, actionName, moduleId, TfrmQualityCheck::Garment);
                         });
 }
 

@@ -203,7 +203,7 @@ std::vector<std::unique_ptr<report::Report>> TfrmProduceFlowCard::reports() {
                 const BlockItem& i = rows[row][c];
                 const QString field = i.kind == BlockItem::Check ? QStringLiteral("sHuiXiu") : QString::fromLatin1(i.field);
                 const QString label = QString::fromUtf8(i.label);
-                value(x + 2 + c * w, y + 1 + (row + 1) * line, std::min(w * 0.6, 6.0 + 4.0 * label.size()), w - 1,
+                value(x + 2 + c * w, y + 1 + (row + 1) * line, rows[row].size() == 1 ? 24.0 : std::min(w * 0.6, 6.0 + 3.6 * label.size()), w - 1,
                       label, field, i.kind == BlockItem::Date ? kDate : QString());
             }
         }
