@@ -102,6 +102,8 @@ private Q_SLOTS:
     void refusals();
     void orderWithoutSellOrderKeepsCustomer();
     void openedOnTodayFoundByFilter();
+    void deleteNeedsTheRight_data();
+    void deleteNeedsTheRight();
 };
 
 void TestFlowCards::blocksSavedAndPrinted() {
@@ -296,6 +298,44 @@ void TestFlowCards::openedOnTodayFoundByFilter() {
     QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
     QCOMPARE(w->QMaster.recordCount(), 1);
     QCOMPARE(w->QMaster.value(QStringLiteral("fID")).toInt(), old);
+}
+
+// Refused by the database over the login handed to clients, whatever the window shows.
+void TestFlowCards::deleteNeedsTheRight_data() {
+    QTest::addColumn<QString>("action");  // the page function the clerk holds rights on
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QString>("refusal");  // empty: deleted
+    QTest::newRow("card without the right") << "opProduceFlowCard" << "tProduceFlowCard" << "fInsert,fEdit"
+                                            << "您没有删除产品流转卡的权限！";
+    QTest::newRow("card") << "opProduceFlowCard" << "tProduceFlowCard" << "fDelete" << "";
+    QTest::newRow("fabric record without the right") << "opQualityCheckBL" << "tQualityBL" << "fInsert,fEdit"
+                                                     << "您没有删除质量记录单的权限！";
+    QTest::newRow("garment record") << "opQualityCheckCY" << "tQualityCY" << "fDelete" << "";
+}
+
+void TestFlowCards::deleteNeedsTheRight() {
+    QFETCH(QString, action);
+    QFETCH(QString, table);
+    QFETCH(QString, rights);
+    QFETCH(QString, refusal);
+    Book b;
+    const int order = b.produce(b.d.product1, Started, b.d.product1);
+    const int id = b.c().scalar("select innumber from pGetInNumber(:t)", {{"t", table == "tProduceFlowCard" ? 25 : 24}}).toInt();
+    b.c().exec(QStringLiteral("insert into %1 (fID, fNO, fProductID, fProduceID) values "
+                              "(:id, (select outnumber from pGetOutNumber(:t)), :p, :o)")
+                   .arg(table),
+               {{"id", id}, {"t", table == "tProduceFlowCard" ? 25 : 24}, {"p", b.d.product1}, {"o", order}});
+    b.cs.loginAsClerk({{8, action}}, rights);
+    Connection client;
+    client.setParams(test::clientParams());
+    client.setDatabase(b.cs.db().name());
+    client.open();
+    QVERIFY(client.scalar("select fn_login((select fID from tUser where fCode = 'clerk'), '')").toBool());
+    QCOMPARE(errorOf([&] { client.exec(QStringLiteral("delete from %1 where fID = :id").arg(table), {{"id", id}}); }),
+             refusal);
+    QCOMPARE(test::countOf(b.c(), QStringLiteral("select count(*) from %1 where fID = :id").arg(table), id),
+             refusal.isEmpty() ? 0 : 1);
 }
 
 QTEST_MAIN(TestFlowCards)
