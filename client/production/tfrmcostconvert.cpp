@@ -11,6 +11,7 @@
 
 #include "client/frameworks/tfrmlookupstockbill.h"
 #include "client/frameworks/values.h"
+#include "client/production/tfrmseltakemateriel.h"
 #include "database/connection.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
@@ -232,6 +233,9 @@ TfrmCostConvert::TfrmCostConvert(QWidget* owner, const QString& actionName, int 
             throw data::DataError(QStringLiteral("请先指定收货仓库！"));
     });
 
+    acPrint->setVisible(false);
+    if (!query) acImport->setVisible(true);
+
     auto sync = [this] { ui::guarded(this, [this] { syncLists(); }); };
     connect(&QMaster, &RecordSet::currentChanged, this, sync);
     connect(&QMaster, &RecordSet::reset, this, sync);
@@ -248,6 +252,7 @@ void TfrmCostConvert::openLists() {
 
 void TfrmCostConvert::dsMasterStateChange() {
     TfrmBillBase::dsMasterStateChange();
+    core()->enable(acImport, isEditing());
     showTotalCost();
 }
 
@@ -278,6 +283,31 @@ void TfrmCostConvert::QMasterBeforePost() {
         rs.post();
     });
     showTotalCost();
+}
+
+void TfrmCostConvert::acImportExecute() {
+    if (!isEditing()) return;
+    if (blank(QMaster.value(QStringLiteral("fDOID")))) {
+        msg::error(this, QStringLiteral("请先输入工序！"));
+        if (processCombo) processCombo->setFocus();
+        return;
+    }
+    if (blank(QMaster.value(QStringLiteral("fOutDepot")))) {
+        msg::error(this, QStringLiteral("请先指定出货仓库！"));
+        return;
+    }
+    if (blank(QMaster.value(QStringLiteral("fInDepot")))) {
+        msg::error(this, QStringLiteral("请先指定收货仓库！"));
+        return;
+    }
+    if (!selTakeMateriel) selTakeMateriel = new TfrmSelTakeMateriel(this);
+    int result = QDialog::Rejected;
+    Importing = true;
+    const bool read = ui::guarded(this, [this] { selTakeMateriel->showFor(QMaster.value(QStringLiteral("fDOID"))); });
+    if (read) result = selTakeMateriel->exec();
+    Importing = false;
+    showTotalCost();
+    if (result == TfrmSelTakeMateriel::Failed) msg::error(this, QStringLiteral("引入生产领料单失败！"));
 }
 
 void TfrmCostConvert::syncLists() {

@@ -10,6 +10,8 @@ class LookupCombo;
 
 namespace tessor::client {
 
+class TfrmSelTakeMateriel;
+
 // The conversion bill (生产转换单, bill type 19): at one process of a running produce
 // order, the materiel consumed out of an issuing storage (QDetail), other costs (QCosts)
 // and the products obtained into a receiving storage (QObtained), which the save values
@@ -32,10 +34,14 @@ public:
     ui::LookupCombo* produceCombo = nullptr;
     ui::LookupCombo* processCombo = nullptr;
     QLineEdit* edtTotalCost = nullptr;  // 总成本
+    // 选择生产领料单: made by the first 引入, kept until the window closes.
+    TfrmSelTakeMateriel* selTakeMateriel = nullptr;
 
     static BillDecl billDecl();
     // Materiel at the lines' prices plus the other costs.
     double totalCost() const;
+    // 引入: the materiel issued to and returned from the bill's process, as ticked.
+    void acImportExecute() override;
 
 protected:
     void openLists() override;

@@ -6,8 +6,11 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
+#include <QPushButton>
 
 #include "client/production/tfrmcostconvert.h"
+#include "client/production/tfrmseltakemateriel.h"
 #include "tests/client_bills/billfixture.h"
 #include "tests/support/clientsession.h"
 #include "tests/support/testhelpers.h"
@@ -99,6 +102,7 @@ private Q_SLOTS:
     void saveRefusals_data();
     void saveRefusals();
     void headerFollowsOrderAndProcess();
+    void takesOverIssuedMateriel();
 };
 
 // A bill of 4 × product1 at its cost price 5 and a fee of 10 gives 3 × product3 and
@@ -225,6 +229,92 @@ void TestCostConvert::headerFollowsOrderAndProcess() {
     QCOMPARE(w->QMaster.value(QStringLiteral("fProductID")).toInt(), b.d.product2);
     QVERIFY(w->QMaster.value(QStringLiteral("fDOID")).isNull());
     QCOMPARE(w->QDetail.recordCount(), 1);
+}
+
+// A process of the order making 4 × product3; two issues to it (4 and 3 × product1, 2 ×
+// product2) and a return (1 × product1); an issue to another process is not offered.
+// Taken over into a bill holding 1 × product1: the quantities add up per product, a
+// return takes off, and taking the same ticked lines again adds them again.
+void TestCostConvert::takesOverIssuedMateriel() {
+    Book b;
+    Connection& c = b.c();
+    const int mps = c.scalar("insert into tMPS (fName, fOrderID) values ('计划', :o) returning fID", {{"o", b.order}}).toInt();
+    const int dept = c.scalar("insert into tDepartment (fCode, fName) values ('01', '裁剪车间') returning fID").toInt();
+    const int sec = c.scalar("insert into tSection (fMPSID, fName, fRoleID, fSeqNo) values (:m, '裁剪', :d, 1) returning fID",
+                             {{"m", mps}, {"d", dept}})
+                        .toInt();
+    const int process = c.scalar("insert into tProcess (fSecID, fName, fProdID, fQty, fRoleID, fSeqNo) "
+                                 "values (:s, '裁片', :p, 4, :d, 1) returning fID",
+                                 {{"s", sec}, {"p", b.d.product3}, {"d", dept}})
+                            .toInt();
+    auto issue = [&](const char* table, int doid, const QList<QPair<int, double>>& lines) {
+        const int type = QLatin1String(table) == QLatin1String("tTakeMateriel") ? 10 : 12;
+        const int id = c.scalar("select innumber from pGetInNumber(:t)", {{"t", type}}).toInt();
+        c.exec(QStringLiteral("insert into %1 (fID, fNO, fProduceID, fDOID, fOutDepot, fInDepot, fMaker) "
+                              "values (:id, (select outnumber from pGetOutNumber(:t)), :o, :d, :a, :b, 'x')")
+                   .arg(QLatin1String(table)),
+               {{"id", id}, {"t", type}, {"o", b.order}, {"d", doid}, {"a", b.s1}, {"b", b.s2}});
+        for (const auto& [product, qty] : lines)
+            c.exec(QStringLiteral("insert into %1Sub (fID, fResID, fQty, fPrePrice) values (:id, :p, :q, 99)")
+                       .arg(QLatin1String(table)),
+                   {{"id", id}, {"p", product}, {"q", qty}});
+    };
+    issue("tTakeMateriel", process, {{b.d.product1, 4}, {b.d.product2, 2}});
+    issue("tTakeMateriel", process, {{b.d.product1, 3}});
+    issue("tReturnMateriel", process, {{b.d.product1, 1}});
+    issue("tTakeMateriel", process + 1, {{b.d.product1, 50}});
+
+    msg::Script script;
+    Window<TfrmCostConvert> w(open());
+    QVERIFY(w->acNewExecute());
+    w->QMaster.setValue(QStringLiteral("fProduceID"), b.order);
+    w->acImportExecute();
+    QCOMPARE(script.texts(), QStringList{"请先输入工序！"});
+    w->QMaster.setValue(QStringLiteral("fDOID"), process);
+    QCOMPARE(w->QMaster.value(QStringLiteral("fQty")).toDouble(), 4.0);  // the process's quantity
+    w->acImportExecute();
+    QCOMPARE(script.last(), QStringLiteral("请先指定出货仓库！"));
+    w->QMaster.setValue(QStringLiteral("fOutDepot"), b.s1);
+    w->QMaster.setValue(QStringLiteral("fInDepot"), b.s2);
+    QVERIFY(addLine(w.get(), kMateriel, {{"fResID", b.d.product1}, {"fQty", 1}}));
+
+    int offered = -1;
+    auto tickAllAndTake = [&] {
+        QTimer::singleShot(0, w.get(), [&] {
+            auto* dlg = w->selTakeMateriel;
+            offered = dlg->QRows.recordCount();
+            if (dlg->QRows.value(QStringLiteral("fTick")).toBool()) {
+                dlg->btnOK->click();  // ticks kept from before
+                return;
+            }
+            dlg->btnAll->click();
+            dlg->btnOK->click();
+        });
+        w->acImportExecute();
+    };
+    auto quantities = [&] {
+        QStringList out;
+        for (int r = 0; r < w->QDetail.recordCount(); ++r)
+            out << QStringLiteral("%1:%2@%3")
+                       .arg(w->QDetail.valueAt(r, w->QDetail.fieldIndex(QStringLiteral("fResID"))).toInt() == b.d.product1
+                                ? QStringLiteral("p1")
+                                : QStringLiteral("p2"))
+                       .arg(w->QDetail.valueAt(r, w->QDetail.fieldIndex(QStringLiteral("fQty"))).toDouble())
+                       .arg(w->QDetail.valueAt(r, w->QDetail.fieldIndex(QStringLiteral("fPrePrice"))).toDouble());
+        return out;
+    };
+    script.clear();
+    tickAllAndTake();
+    QCOMPARE(offered, 4);
+    // the prices are the products' cost prices, not the issue lines'
+    QCOMPARE(quantities(), (QStringList{"p1:7@5", "p2:2@12"}));
+    QVERIFY(!script.texts().contains(QStringLiteral("引入生产领料单失败！")));
+    tickAllAndTake();
+    QCOMPARE(quantities(), (QStringList{"p1:13@5", "p2:4@12"}));
+    QVERIFY(addLine(w.get(), kObtained, {{"fResID", b.d.product3}, {"fQty", 4}}));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
+    QCOMPARE(c.scalar("select string_agg(trim_scale(fQty)::text, ',' order by fSubID) from tCostConvertSubM").toString(),
+             QStringLiteral("13,4"));
 }
 
 QTEST_MAIN(TestCostConvert)
