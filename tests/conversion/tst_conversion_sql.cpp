@@ -51,6 +51,8 @@ private Q_SLOTS:
     void postings();
     void unvaluableBillsAreRefused_data();
     void unvaluableBillsAreRefused();
+    void dailyReportRowNeedsProductOrderAndProcess_data();
+    void dailyReportRowNeedsProductOrderAndProcess();
 
 private:
     Connection& c() { return db_->connection(); }
@@ -230,6 +232,41 @@ void TestConversionSql::unvaluableBillsAreRefused() {
              0);
     QCOMPARE(ledger(no(id)), QStringList());
     QCOMPARE(totals(), QStringLiteral("S1.M1=100@3 S1.M2=50@10"));
+}
+
+void TestConversionSql::dailyReportRowNeedsProductOrderAndProcess_data() {
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("process");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("complete") << "P1" << "1" << "7" << "";
+    QTest::newRow("no product") << "" << "1" << "7" << "产品不能为空";
+    QTest::newRow("no produce order") << "P1" << "" << "7" << "生产单不能为空";
+    QTest::newRow("no process") << "P1" << "1" << "" << "生产工序不能为空";
+    QTest::newRow("nothing, the product named first") << "" << "" << "" << "产品不能为空";
+}
+
+// Checked as the client login writes the rows.
+void TestConversionSql::dailyReportRowNeedsProductOrderAndProcess() {
+    QFETCH(QString, product);
+    QFETCH(QString, order);
+    QFETCH(QString, process);
+    QFETCH(QString, error);
+    Connection clerk;
+    clerk.setParams(test::clientParams());
+    clerk.setDatabase(db_->name());
+    clerk.open();
+    const QVariant none(QMetaType::fromType<int>());
+    const QString message = errorOf([&] {
+        clerk.exec("insert into tReport (fDay, fProdID, fProduceID, fProcessID, fQty, fTime, fUser) "
+                   "values (current_date, :p, :o, :s, 12, 7.5, '张三')",
+                   {{"p", product.isEmpty() ? none : QVariant(this->product(product))},
+                    {"o", order.isEmpty() ? none : QVariant(order.toInt())},
+                    {"s", process.isEmpty() ? none : QVariant(process.toInt())}});
+    });
+    QCOMPARE(message, error);
+    QCOMPARE(c().scalar("select count(*) from tReport where fDate = current_date").toInt(), error.isEmpty() ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestConversionSql)
