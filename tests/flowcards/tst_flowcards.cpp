@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "client/frameworks/pickers.h"
 #include "client/frameworks/tfrmlookupbase.h"
 #include "client/production/flowchoice.h"
 #include "client/production/tfrmproduceflowcard.h"
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void orderWithoutSellOrderKeepsCustomer();
+    void productPickedByDoubleClick();
     void openedOnTodayFoundByFilter();
     void deleteNeedsTheRight_data();
     void deleteNeedsTheRight();
@@ -272,6 +274,28 @@ void TestFlowCards::orderWithoutSellOrderKeepsCustomer() {
     QVERIFY(w->QMaster.value(QStringLiteral("fSOID")).isNull());
     QCOMPARE(w->QMaster.value(QStringLiteral("fCustomerID")).toInt(), b.d.customer2);
     QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
+}
+
+// Double-clicking the product combo picks a product while editing, and only then.
+void TestFlowCards::productPickedByDoubleClick() {
+    Book b;
+    const int order = b.produce(b.d.product2, Started, b.d.product2);
+    b.card(b.d.product1, b.produce(b.d.product1, Started, b.d.product1), QDate::currentDate());
+    msg::Script script;
+    client::installPicker(client::Picker::Product, [&b](QWidget*) { return b.d.product2; });
+    Window<TfrmProduceFlowCard> w(open());
+    Q_EMIT w->choice()->productCombo->doubleClicked();
+    QCOMPARE(w->QMaster.value(QStringLiteral("fProductID")).toInt(), b.d.product1);  // not editing: nothing
+    QVERIFY(w->acModifyExecute());
+    Q_EMIT w->choice()->productCombo->doubleClicked();
+    QCOMPARE(w->QMaster.value(QStringLiteral("fProductID")).toInt(), b.d.product2);
+    QCOMPARE(w->QMaster.value(QStringLiteral("sName")).toString(), QStringLiteral("女式长裙"));
+    // the order list follows the product
+    w->choice()->syncOrders();
+    QCOMPARE(w->choice()->QProduceOrders.recordCount(), 1);
+    w->QMaster.setValue(QStringLiteral("fProduceID"), order);
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
+    client::installPicker(client::Picker::Product, {});
 }
 
 void TestFlowCards::openedOnTodayFoundByFilter() {
