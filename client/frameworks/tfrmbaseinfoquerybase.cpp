@@ -5,6 +5,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "client/frameworks/gridexport.h"
 #include "client/session/tdmclient.h"
 #include "report/preview.h"
 #include "report/recordsetsource.h"
@@ -24,6 +25,7 @@ TfrmBaseInfoQueryBase::TfrmBaseInfoQueryBase(QWidget* owner, const QString& acti
     const Right none = Right::None;
     ToolBar = core_->buildActions({
         {QStringLiteral("acPrint"), QStringLiteral("打印"), {}, QKeySequence(Qt::CTRL | Qt::Key_P), QStyle::SP_FileDialogInfoView, true, Right::Print},
+        {QStringLiteral("acExport"), QStringLiteral("导出"), {}, {}, QStyle::SP_DialogSaveButton},
         {QStringLiteral("acFirst"), QStringLiteral("首条"), {}, QKeySequence(Qt::Key_F2), QStyle::SP_MediaSkipBackward, true, none, true},
         {QStringLiteral("acPrior"), QStringLiteral("上条"), {}, QKeySequence(Qt::Key_F3), QStyle::SP_MediaSeekBackward},
         {QStringLiteral("acNext"), QStringLiteral("下条"), {}, QKeySequence(Qt::Key_F4), QStyle::SP_MediaSeekForward},
@@ -31,7 +33,7 @@ TfrmBaseInfoQueryBase::TfrmBaseInfoQueryBase(QWidget* owner, const QString& acti
         {QStringLiteral("acFind"), QStringLiteral("查找"), {}, QKeySequence(Qt::CTRL | Qt::Key_F), QStyle::SP_FileDialogContentsView, true, none, true},
         {QStringLiteral("acExit"), QStringLiteral("关闭"), {}, QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_DialogCloseButton, true, none, true},
     });
-    for (auto [slot, name] : {std::pair{&acPrint, "acPrint"}, {&acFirst, "acFirst"}, {&acPrior, "acPrior"},
+    for (auto [slot, name] : {std::pair{&acPrint, "acPrint"}, {&acExport, "acExport"}, {&acFirst, "acFirst"}, {&acPrior, "acPrior"},
                               {&acNext, "acNext"}, {&acLast, "acLast"}, {&acFind, "acFind"}, {&acExit, "acExit"}})
         *slot = core_->action(QString::fromLatin1(name));
     core_->bindRight(Right::Print, &CanPrint);
@@ -39,6 +41,9 @@ TfrmBaseInfoQueryBase::TfrmBaseInfoQueryBase(QWidget* owner, const QString& acti
     core_->navigate([this] { return &QQuery; });
     core_->onTriggered(QStringLiteral("acFind"), [this] { acFindExecute(); });
     core_->onTriggered(QStringLiteral("acPrint"), [this] { acPrintExecute(); });
+    core_->onTriggered(QStringLiteral("acExport"), [this] {
+        exportGrid(exportedGrid(), this, reportTitle_.isEmpty() ? windowTitle() : reportTitle_);
+    });
     core_->onTriggered(QStringLiteral("acExit"), [this] { close(); });
 
     auto rule = [this] { updateActions(); };
@@ -69,6 +74,14 @@ void TfrmBaseInfoQueryBase::showEvent(QShowEvent* event) {
 void TfrmBaseInfoQueryBase::updateActions() {
     core_->updateNavigation();
     core_->enable(acPrint, QQuery.isActive());
+    core_->enable(acExport, QQuery.isActive());
+}
+
+ui::DataGrid* TfrmBaseInfoQueryBase::exportedGrid() {
+    const QList<ui::DataGrid*> grids = findChildren<ui::DataGrid*>();
+    for (ui::DataGrid* g : grids)
+        if (g->recordSet() == &QQuery) return g;
+    return grids.value(0);
 }
 
 ui::DataGrid* TfrmBaseInfoQueryBase::addGrid(const QList<ui::Column>& columns, QLayout* layout) {

@@ -39,6 +39,7 @@ public:
 
     QToolBar* ToolBar;
     QAction* acPrint;  // "打印"
+    QAction* acExport;  // "导出": the grid to a CSV file
     QAction* acFirst;  // "首条"
     QAction* acPrior;  // "上条"
     QAction* acNext;   // "下条"
@@ -70,6 +71,9 @@ protected:
     virtual void beforePrint() {}
     // The enabling of the navigation and print actions.
     virtual void updateActions();
+
+    // The grid 导出 writes: the first showing QQuery.
+    virtual ui::DataGrid* exportedGrid();
 
     // Below the toolbar.
     QVBoxLayout* body() const { return body_; }

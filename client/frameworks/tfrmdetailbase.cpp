@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "client/frameworks/listreport.h"
+#include "client/frameworks/gridexport.h"
 #include "client/session/tdmclient.h"
 #include "report/preview.h"
 #include "report/recordsetsource.h"
@@ -33,16 +34,18 @@ TfrmDetailBase::TfrmDetailBase(QWidget* owner, const QString& actionName, int mo
         {QStringLiteral("acNext"), QStringLiteral("下条"), QStringLiteral("下张"), QKeySequence(Qt::Key_F4), QStyle::SP_MediaSeekForward},
         {QStringLiteral("acLast"), QStringLiteral("末条"), QStringLiteral("末张"), QKeySequence(Qt::Key_F5), QStyle::SP_MediaSkipForward},
         {QStringLiteral("acPrint"), QStringLiteral("打印"), {}, QKeySequence(Qt::CTRL | Qt::Key_P), QStyle::SP_FileDialogInfoView, true, Right::Print, true},
+        {QStringLiteral("acExport"), QStringLiteral("导出"), {}, {}, QStyle::SP_DialogSaveButton},
         {QStringLiteral("acExit"), QStringLiteral("关闭"), {}, QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_DialogCloseButton, true, none, true},
     });
     for (auto [slot, name] : {std::pair{&accOpen, "accOpen"}, {&acFirst, "acFirst"}, {&acPrior, "acPrior"},
-                              {&acNext, "acNext"}, {&acLast, "acLast"}, {&acPrint, "acPrint"}, {&acExit, "acExit"}})
+                              {&acNext, "acNext"}, {&acLast, "acLast"}, {&acPrint, "acPrint"}, {&acExport, "acExport"}, {&acExit, "acExit"}})
         *slot = core_->action(QString::fromLatin1(name));
     core_->bindRight(Right::Print, &CanPrint);
     core_->loadRights();
 
     core_->onTriggered(QStringLiteral("accOpen"), [this] { accOpenExecute(); });
     core_->onTriggered(QStringLiteral("acPrint"), [this] { acPrintExecute(); });
+    core_->onTriggered(QStringLiteral("acExport"), [this] { exportGrid(grid, this, lbTitle->text()); });
     core_->onTriggered(QStringLiteral("acExit"), [this] { close(); });
     core_->navigate([this] { return &QinfoBase; });
     auto rule = [this] { updateActions(); };
@@ -89,6 +92,7 @@ QDate TfrmDetailBase::dateTo() const { return dtpTo->date(); }
 void TfrmDetailBase::updateActions() {
     core_->updateNavigation();
     core_->enable(acPrint, QinfoBase.isActive());
+    core_->enable(acExport, QinfoBase.isActive());
 }
 
 void TfrmDetailBase::buildReport(report::Report& r, const report::DataSource& rows) {

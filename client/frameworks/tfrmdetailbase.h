@@ -49,6 +49,7 @@ public:
     QAction* acNext;   // "下条" (hint "下张")
     QAction* acLast;   // "末条" (hint "末张")
     QAction* acPrint;  // "打印"
+    QAction* acExport;  // "导出": the grid to a CSV file
     QAction* acExit;   // "关闭"
 
     QDate dateFrom() const;
