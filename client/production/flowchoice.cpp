@@ -29,8 +29,9 @@ ProduceChoice::ProduceChoice(TfrmBillBase* bill)
       QCustomers(Lookup::Customers, &account()),
       bill_(bill) {
     QProduceOrders.setSql(QStringLiteral(
-        "Select fID,fNO,fSOID,fSubmitDate from tProduceOrder Where fSubmitFlag=1 and fCancelFlag=0 and fBeginFlag=1 "
-        "and fEndFlag=0 and fID In (Select fOrderID from vProcess where fProductID=:ProductID) order by fNO"));
+        "Select fID,fNO,fSOID,fSubmitDate from tProduceOrder Where (fSubmitFlag=1 and fCancelFlag=0 and fBeginFlag=1 "
+        "and fEndFlag=0 and fID In (Select fOrderID from vProcess where fProductID=:ProductID)) or fID=:Current "
+        "order by fNO"));
     QOrderNOs.setSql(QStringLiteral("Select fID,fNO,fSOID,fSubmitDate from tProduceOrder"));
     QSellOrders.setSql(QStringLiteral("Select fID,fNO,fCustomerID from tSellOrder"));
     QCustomers.readOnDemand();
@@ -103,15 +104,18 @@ void ProduceChoice::open() {
 
 void ProduceChoice::syncOrders() {
     const RecordSet& m = bill_->QMaster;
-    const QVariant product =
-        m.isActive() && m.currentIndex() >= 0 ? m.value(QStringLiteral("fProductID")) : QVariant();
-    if (listed_ && product == listedProduct_) return;
+    const bool row = m.isActive() && m.currentIndex() >= 0;
+    const QVariant product = row ? m.value(QStringLiteral("fProductID")) : QVariant();
+    const QVariant current = row ? m.value(QStringLiteral("fProduceID")) : QVariant();
+    if (listed_ && product == listedProduct_ && current == listedOrder_) return;
     QProduceOrders.close();
     QProduceOrders.setParam(QStringLiteral("ProductID"), blank(product) ? QVariant(0) : product);
+    QProduceOrders.setParam(QStringLiteral("Current"), blank(current) ? QVariant(0) : current);
     QProduceOrders.open();
     listed_ = true;
     listedProduct_ = product;
-    produceCombo->setKey(m.isActive() && m.currentIndex() >= 0 ? m.value(QStringLiteral("fProduceID")) : QVariant());
+    listedOrder_ = current;
+    produceCombo->setKey(current);
 }
 
 void ProduceChoice::orderChosen(RecordSet& rs) {

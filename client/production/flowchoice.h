@@ -11,7 +11,8 @@ namespace tessor::client {
 
 // What the flow cards and the quality records share: the product combo (double-click
 // picks a product), the produce-order combo listing only the orders in production whose
-// plan makes the bill's product (read again on drop-down once the product changed), and
+// plan makes the bill's product (read again on drop-down once the product changed) and the
+// bill's own order, and
 // choosing an order carries its sell order and that order's customer into the bill.
 class ProduceChoice : public QObject {
     Q_OBJECT
@@ -43,6 +44,7 @@ private:
 
     TfrmBillBase* bill_;
     QVariant listedProduct_;  // the product QProduceOrders was read for
+    QVariant listedOrder_;    // and the bill's order, listed whatever its state so that it shows
     bool listed_ = false;
 };
 

@@ -103,6 +103,7 @@ private Q_SLOTS:
     void refusals();
     void orderWithoutSellOrderKeepsCustomer();
     void productPickedByDoubleClick();
+    void cardKeepsShowingItsCompletedOrder();
     void openedOnTodayFoundByFilter();
     void deleteNeedsTheRight_data();
     void deleteNeedsTheRight();
@@ -290,12 +291,32 @@ void TestFlowCards::productPickedByDoubleClick() {
     Q_EMIT w->choice()->productCombo->doubleClicked();
     QCOMPARE(w->QMaster.value(QStringLiteral("fProductID")).toInt(), b.d.product2);
     QCOMPARE(w->QMaster.value(QStringLiteral("sName")).toString(), QStringLiteral("女式长裙"));
-    // the order list follows the product
+    // the order list follows the product, beside the order the card still holds
     w->choice()->syncOrders();
-    QCOMPARE(w->choice()->QProduceOrders.recordCount(), 1);
+    QCOMPARE(w->choice()->QProduceOrders.recordCount(), 2);
+    QCOMPARE(w->choice()->QProduceOrders.lookup(QStringLiteral("fID"), {order}, QStringLiteral("fID")).toInt(), order);
     w->QMaster.setValue(QStringLiteral("fProduceID"), order);
     QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
     client::installPicker(client::Picker::Product, {});
+}
+
+// A card whose order has been completed since still shows the order; the list offers no
+// other order that is not in production.
+void TestFlowCards::cardKeepsShowingItsCompletedOrder() {
+    Book b;
+    const int order = b.produce(b.d.product1, Started, b.d.product1);
+    const int other = b.produce(b.d.product1, Completed, b.d.product1);
+    b.card(b.d.product1, order, QDate::currentDate());
+    b.c().exec("update tProduceOrder set fEndFlag = 1 where fID = :id", {{"id", order}});
+    msg::Script script;
+    Window<TfrmProduceFlowCard> w(open());
+    const QString no = b.c().scalar("select btrim(fNO) from tProduceOrder where fID = :id", {{"id", order}}).toString();
+    QCOMPARE(w->choice()->produceCombo->currentText().trimmed(), no);
+    QVERIFY(w->choice()->QProduceOrders.lookup(QStringLiteral("fID"), {other}, QStringLiteral("fID")).isNull());
+    // the card stays editable: its order is not chosen again
+    QVERIFY(w->acModifyExecute());
+    w->QMaster.setValue(QStringLiteral("fdCiDian"), QStringLiteral("3处"));
+    QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
 }
 
 void TestFlowCards::openedOnTodayFoundByFilter() {
