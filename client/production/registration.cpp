@@ -1,5 +1,6 @@
 #include "client/production/registration.h"
 
+#include "client/production/tfrmaddreport.h"
 #include "client/production/tfrmcostconvert.h"
 #include "client/production/tfrmproduceflowcard.h"
 #include "client/production/tfrmproduceorder.h"
@@ -31,6 +32,10 @@ void registerProductionWindows() {
     registerWindowClass(QStringLiteral("TfrmQueryCostConvert"),
                         [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
                             return new TfrmCostConvert(owner, actionName, moduleId, BillVariant::Query);
+                        });
+    registerWindowClass(QStringLiteral("TfrmAddReport"),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmAddReport(owner, actionName, moduleId);
                         });
     registerWindowClass(QStringLiteral("TfrmProduceFlowCard"),
                         [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
