@@ -2,6 +2,7 @@
 
 #include "client/shell/rights/tfrmbaseuser.h"
 #include "client/shell/rights/tfrmgroupright.h"
+#include "client/session/tfrmchangepwd.h"
 #include "client/shell/windowregistry.h"
 
 namespace tessor::client {
@@ -10,6 +11,7 @@ void registerShellWindows() {
     registerWindowClass<TfrmBaseUser>("TfrmBaseUser");
     registerWindowClass<TfrmBaseGroup>("TfrmBaseGroup");
     registerWindowClass<TfrmGroupRight>("TfrmGroupRight");
+    registerDialogClass<TfrmChangePWD>("TfrmChangePWD");
 }
 
 }  // namespace tessor::client
