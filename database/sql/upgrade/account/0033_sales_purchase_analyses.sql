@@ -49,18 +49,32 @@ begin
      order by l.fDate, l.fNO, l.fDes, l.fResID;
 end $$;
 
+-- The sums add up each bill kind on its own before the kinds are put together, so that
+-- the database can share a year of lines out among its workers.
 create function pSellProductSumByCust(customerid integer default null, begindate timestamptz default null,
                                       enddate timestamptz default null)
 returns table (fResID integer, Qty numeric(14,2), Total numeric(23,6))
 language plpgsql stable as $$
 #variable_conflict use_column
+declare
+  c integer := coalesce(customerid, 0);
 begin
   perform fn_analysis_period(begindate, enddate);
   return query
-    select l.fResID, sum(l.fQty)::numeric(14,2), coalesce(sum(l.fQty * l.fUnitPrice), 0)::numeric(23,6)
-      from fn_sell_lines(begindate, enddate, coalesce(customerid, 0)) l
-     group by l.fResID
-     order by l.fResID;
+    select k.fResID, sum(k.q)::numeric(14,2), coalesce(sum(k.t), 0)::numeric(23,6)
+      from (select s.fResID, sum(s.fQty) q, sum(s.fQty * s.fUnitPrice) t
+              from tSellOut m join tSellOutSub s on s.fID = m.fID
+             where m.fSubmitFlag = 1 and m.fCancelFlag = 0
+               and m.fDate between begindate::date and enddate::date and (c = 0 or m.fCustomerID = c)
+             group by s.fResID
+            union all
+            select s.fResID, -sum(s.fQty), -sum(s.fQty * s.fUnitPrice)
+              from tSellBack m join tSellBackSub s on s.fID = m.fID
+             where m.fSubmitFlag = 1 and m.fCancelFlag = 0
+               and m.fDate between begindate::date and enddate::date and (c = 0 or m.fCustomerID = c)
+             group by s.fResID) k
+     group by k.fResID
+     order by k.fResID;
 end $$;
 
 -- Per customer for one product (0: all products).
@@ -69,14 +83,25 @@ create function PSellCustSumByProd(resid integer default null, begindate timesta
 returns table (fCustomerID integer, Qty numeric(14,2), Total numeric(23,6))
 language plpgsql stable as $$
 #variable_conflict use_column
+declare
+  r integer := coalesce(resid, 0);
 begin
   perform fn_analysis_period(begindate, enddate);
   return query
-    select l.fCustomerID, sum(l.fQty)::numeric(14,2), coalesce(sum(l.fQty * l.fUnitPrice), 0)::numeric(23,6)
-      from fn_sell_lines(begindate, enddate, 0) l
-     where coalesce(resid, 0) = 0 or l.fResID = resid
-     group by l.fCustomerID
-     order by l.fCustomerID;
+    select k.fCustomerID, sum(k.q)::numeric(14,2), coalesce(sum(k.t), 0)::numeric(23,6)
+      from (select m.fCustomerID, sum(s.fQty) q, sum(s.fQty * s.fUnitPrice) t
+              from tSellOut m join tSellOutSub s on s.fID = m.fID
+             where m.fSubmitFlag = 1 and m.fCancelFlag = 0
+               and m.fDate between begindate::date and enddate::date and (r = 0 or s.fResID = r)
+             group by m.fCustomerID
+            union all
+            select m.fCustomerID, -sum(s.fQty), -sum(s.fQty * s.fUnitPrice)
+              from tSellBack m join tSellBackSub s on s.fID = m.fID
+             where m.fSubmitFlag = 1 and m.fCancelFlag = 0
+               and m.fDate between begindate::date and enddate::date and (r = 0 or s.fResID = r)
+             group by m.fCustomerID) k
+     group by k.fCustomerID
+     order by k.fCustomerID;
 end $$;
 
 -- The counted purchase lines of a period: receipts (fFlag 1) positive, returns (fFlag -1)
