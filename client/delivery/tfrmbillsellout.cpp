@@ -191,7 +191,7 @@ void TfrmBillSellOut::declareHeader() {
                       .onChange([this](RecordSet& rs) { customerChosen(rs); });
     } else {
         auto* combo = new ui::LookupCombo(pnlTop);
-        combo->setLookup(QCustomers.spec());
+        combo->setLookup(QCustomers.lookupSpec());
         connect(combo, &ui::LookupCombo::doubleClicked, this,
                 [this] { pickInto(Picker::Customer, QCustomers, QStringLiteral("fCustomerID")); });
         header << FieldDecl(QStringLiteral("fCustomerID"), QStringLiteral("客户")).type(FieldType::Integer)

@@ -132,7 +132,7 @@ void TfrmPaymentCustomer::declareHeader() {
     };
 
     auto* combo = new ui::LookupCombo(pnlTop);
-    combo->setLookup(QPartners.spec());
+    combo->setLookup(QPartners.lookupSpec());
     connect(combo, &ui::LookupCombo::doubleClicked, this, [this] {
         pickInto(customer() ? Picker::Customer : Picker::Provider, QPartners, partnerField());
     });
@@ -144,7 +144,7 @@ void TfrmPaymentCustomer::declareHeader() {
     row->addWidget(combo, 2);
     row->addWidget(name, 3);
 
-    ui::LookupSpec cashiers = QCashiers.spec();
+    ui::LookupSpec cashiers = QCashiers.lookupSpec();
     cashiers.allowClear = true;
     const QString partner = partnerField();
     QList<FieldDecl> header{

@@ -186,7 +186,7 @@ QWidget* FieldDecl::makeEditor(QWidget* parent, ui::FieldLinks& links, QWidget* 
                 auto* list = new LookupList(*lookupName_, &TdmClient::instance()->account(), owner);
                 ui::guarded(owner, [list] { list->open(); });
                 LookupList::refreshOnActivate(owner, {list});
-                desc = list->spec();
+                desc = list->lookupSpec();
                 desc.allowClear = allowClear_;
             }
             w = new ui::LookupCombo(desc, parent);

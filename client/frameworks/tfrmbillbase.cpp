@@ -532,7 +532,7 @@ void TfrmBillBase::setLineColumns(const QList<ui::Column>& columns, int list) {
     grid->setColumns(columns);
     for (const ui::Column& c : columns) {
         if (c.field.compare(QLatin1String("sCode"), Qt::CaseInsensitive) != 0) continue;
-        grid->setLookup(c.field, QStringLiteral("fResID"), QProducts.spec());
+        grid->setLookup(c.field, QStringLiteral("fResID"), QProducts.lookupSpec());
     }
 }
 

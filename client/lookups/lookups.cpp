@@ -138,7 +138,7 @@ void LookupList::readOnDemand(bool on) {
     setSql(on ? byKeys({}) : decl().sql());
 }
 
-ui::LookupSpec LookupList::spec() {
+ui::LookupSpec LookupList::lookupSpec() {
     ui::LookupSpec s;
     s.list = this;
     s.listKey = decl().key;

@@ -58,7 +58,7 @@ public:
     Lookup name() const { return name_; }
     const LookupDecl& decl() const { return lookupDecl(name_); }
     // A combo over this list: its key, display field and drop-down columns.
-    ui::LookupSpec spec();
+    ui::LookupSpec lookupSpec();
 
     // Opens the list, or reads it again when one of its tables changed since. True when
     // it was read. Throws DbError.

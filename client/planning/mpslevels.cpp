@@ -32,7 +32,7 @@ void TfrmTreeMPS::makeLevels() {
         FieldDecl(QStringLiteral("fDefID")).lookup(QStringLiteral("定　　义："), sections->definitionSpec()),
         FieldDecl(QStringLiteral("fName"), QStringLiteral("工段名称")).line(QStringLiteral("工段名称：")).grid(120),
         FieldDecl(QStringLiteral("fSeqNo"), QStringLiteral("顺序号")).line(QStringLiteral("顺 序 号：")).grid(60),
-        FieldDecl(QStringLiteral("fRoleID")).lookup(QStringLiteral("角　　色："), sections->departments()->spec()),
+        FieldDecl(QStringLiteral("fRoleID")).lookup(QStringLiteral("角　　色："), sections->departments()->lookupSpec()),
         FieldDecl(QStringLiteral("sRole"), QStringLiteral("角色"))
             .shows(QStringLiteral("fRoleID"), sections->departments(), QStringLiteral("fName")).grid(110),
         FieldDecl(QStringLiteral("fBeginDate"), QStringLiteral("开始日期")).format(ymd).date(QStringLiteral("开始日期：")).grid(90),
@@ -59,7 +59,7 @@ void TfrmTreeMPS::makeLevels() {
         FieldDecl(QStringLiteral("fDefID")).lookup(QStringLiteral("定　　义："), processes->definitionSpec()),
         FieldDecl(QStringLiteral("fName"), QStringLiteral("工序名称")).line(QStringLiteral("工序名称：")).grid(110),
         FieldDecl(QStringLiteral("fSeqNo"), QStringLiteral("顺序号")).line(QStringLiteral("顺 序 号：")).grid(55),
-        FieldDecl(QStringLiteral("fRoleID")).lookup(QStringLiteral("角　　色："), processes->departments()->spec()),
+        FieldDecl(QStringLiteral("fRoleID")).lookup(QStringLiteral("角　　色："), processes->departments()->lookupSpec()),
         FieldDecl(QStringLiteral("fWCID")).lookup(QStringLiteral("工作中心："), centers),
         FieldDecl(QStringLiteral("fProdID"))
             .lookup(QStringLiteral("产品代码："), parts)
@@ -115,7 +115,7 @@ void TfrmTreeMPS::makeLevels() {
         FieldDecl(QStringLiteral("fDefID")).lookup(QStringLiteral("定　　义："), cells->definitionSpec()),
         FieldDecl(QStringLiteral("fName"), QStringLiteral("流水名称")).line(QStringLiteral("流水名称：")).grid(130),
         FieldDecl(QStringLiteral("fSeqNo"), QStringLiteral("顺序号")).line(QStringLiteral("顺 序 号：")).grid(60),
-        FieldDecl(QStringLiteral("fRoleID")).lookup(QStringLiteral("角　　色："), cells->departments()->spec()),
+        FieldDecl(QStringLiteral("fRoleID")).lookup(QStringLiteral("角　　色："), cells->departments()->lookupSpec()),
         FieldDecl(QStringLiteral("fCost"), QStringLiteral("生产成本")).format(QStringLiteral("0.00"))
             .line(QStringLiteral("生产成本：")).grid(80),
         FieldDecl(QStringLiteral("fBeginDate")).format(ymd).date(QStringLiteral("开始日期：")),
@@ -125,7 +125,7 @@ void TfrmTreeMPS::makeLevels() {
     cells->defaults = processes->defaults;
 
     for (LevelPanel* l : {sections, processes})
-        l->gridLookup(QStringLiteral("sRole"), QStringLiteral("fRoleID"), l->departments()->spec());
+        l->gridLookup(QStringLiteral("sRole"), QStringLiteral("fRoleID"), l->departments()->lookupSpec());
     levels_[0] = sections;
     levels_[1] = processes;
     levels_[2] = cells;

@@ -132,7 +132,7 @@ TfrmMaterielDecompose::TfrmMaterielDecompose(QWidget* owner, const QString& acti
                        {QStringLiteral("sUnit"), QStringLiteral("单位"), 50},
                        {QStringLiteral("sColor"), QStringLiteral("颜色"), 60},
                        {QStringLiteral("sSpec"), QStringLiteral("规格"), 100}});
-    ui::LookupSpec spec = products_.spec();
+    ui::LookupSpec spec = products_.lookupSpec();
     spec.columns = {{QStringLiteral("fCode"), QStringLiteral("代码"), 90},
                     {QStringLiteral("fName"), QStringLiteral("名称"), 120},
                     {QStringLiteral("fSpec"), QStringLiteral("规格"), 80},

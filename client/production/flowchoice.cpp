@@ -37,7 +37,7 @@ ProduceChoice::ProduceChoice(TfrmBillBase* bill)
     QCustomers.readOnDemand();
 
     productCombo = new ListCombo(bill->pnlTop);
-    ui::LookupSpec products = bill->QProducts.spec();
+    ui::LookupSpec products = bill->QProducts.lookupSpec();
     products.displayField = QStringLiteral("fCode");
     products.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), 90},
                         {QStringLiteral("fName"), QStringLiteral("名称"), 130},

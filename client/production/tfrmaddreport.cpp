@@ -119,7 +119,7 @@ TfrmAddReport::TfrmAddReport(QWidget* owner, const QString& actionName, int modu
     grid = new ui::DataGrid(&QReport, this);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setColumns(gridColumnsOf(fields));
-    ui::LookupSpec products = QProducts.spec();
+    ui::LookupSpec products = QProducts.lookupSpec();
     products.columns = {{QStringLiteral("fCode"), QStringLiteral("产品编码"), 90},
                         {QStringLiteral("fName"), QStringLiteral("产品名称"), 130},
                         {QStringLiteral("fColor"), QStringLiteral("颜色"), 60}};

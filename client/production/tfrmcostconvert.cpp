@@ -112,9 +112,9 @@ TfrmCostConvert::TfrmCostConvert(QWidget* owner, const QString& actionName, int 
     keepers.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), 60},
                        {QStringLiteral("fName"), QStringLiteral("名称"), 100}};
     keepers.allowClear = true;
-    ui::LookupSpec departments = QDepartments.spec();
+    ui::LookupSpec departments = QDepartments.lookupSpec();
     departments.allowClear = true;
-    const ui::LookupSpec storages = QStorages.spec();
+    const ui::LookupSpec storages = QStorages.lookupSpec();
 
     auto* productCode = new QLineEdit(pnlTop);
     auto* productName = new QLineEdit(pnlTop);

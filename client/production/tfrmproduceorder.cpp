@@ -274,7 +274,7 @@ void TfrmProduceOrder::syncProductList() {
 
 ui::LookupSpec TfrmProduceOrder::productSpec(data::RecordSet* list) {
     // the product list's own way of reading (its search) when it is the list
-    ui::LookupSpec spec = list == &QProducts ? QProducts.spec() : ui::LookupSpec{};
+    ui::LookupSpec spec = list == &QProducts ? QProducts.lookupSpec() : ui::LookupSpec{};
     spec.list = list;
     spec.listKey = QStringLiteral("fID");
     spec.displayField = QStringLiteral("fCode");

@@ -164,7 +164,7 @@ void TfrmPOIncomingOrder::declareHeader() {
                       .hidden().required(QStringLiteral("供应商名称不能为空") + bang, true);
     } else {
         auto* combo = new ui::LookupCombo(pnlTop);
-        ui::LookupSpec providers = QProviders.spec();
+        ui::LookupSpec providers = QProviders.lookupSpec();
         providers.columns = {{QStringLiteral("fCode"), in ? QStringLiteral("供应商编码") : QStringLiteral("供应商编号"), 90},
                              {QStringLiteral("fName"), QStringLiteral("供应商名称"), 160}};
         combo->setLookup(providers);

@@ -74,7 +74,7 @@ TfrmPurchaseOrder::TfrmPurchaseOrder(QWidget* owner, const QString& actionName, 
     watchLookup(QProvider);
     watchLookup(QBuyer);
     providerCombo = new ui::LookupCombo(pnlTop);
-    providerCombo->setLookup(QProvider.spec());
+    providerCombo->setLookup(QProvider.lookupSpec());
     connect(providerCombo, &ui::LookupCombo::doubleClicked, this,
             [this] { pickInto(Picker::Provider, QProvider, QStringLiteral("fProvideID")); });
     auto* providerName = new QLineEdit(pnlTop);
@@ -84,7 +84,7 @@ TfrmPurchaseOrder::TfrmPurchaseOrder(QWidget* owner, const QString& actionName, 
     providerRow->addWidget(providerCombo, 2);
     providerRow->addWidget(providerName, 3);
     addHeaderField(0, 0, QStringLiteral("供 应 商："), providerBox);
-    ui::LookupSpec buyers = QBuyer.spec();  // the order keeps the name
+    ui::LookupSpec buyers = QBuyer.lookupSpec();  // the order keeps the name
     buyers.allowClear = true;
     auto provider = [this](const char* name, const char* column) {
         return FieldDecl(QString::fromLatin1(name)).shows(QStringLiteral("fProvideID"), &QProvider,

@@ -75,7 +75,7 @@ TfrmContractManage::TfrmContractManage(QWidget* owner, const QString& actionName
     form(2, QStringLiteral("其它内容"));
 
     customerCombo = new ui::LookupCombo(main);
-    ui::LookupSpec customers = QCustomer.spec();
+    ui::LookupSpec customers = QCustomer.lookupSpec();
     customers.columns = {{QStringLiteral("fCode"), QStringLiteral("编号"), 70},
                          {QStringLiteral("fFullName"), QStringLiteral("名称"), 160}};  // the full name serves
     customerCombo->setLookup(customers);

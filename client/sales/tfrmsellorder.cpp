@@ -72,7 +72,7 @@ TfrmSellOrder::TfrmSellOrder(QWidget* owner, const QString& actionName, int modu
     watchLookup(QCustomer);
     watchLookup(QSeller);
     customerCombo = new ui::LookupCombo(pnlTop);
-    customerCombo->setLookup(QCustomer.spec());
+    customerCombo->setLookup(QCustomer.lookupSpec());
     connect(customerCombo, &ui::LookupCombo::doubleClicked, this, &TfrmSellOrder::pickCustomer);
     auto* customerName = new QLineEdit(pnlTop);
     auto* customerBox = new QWidget(pnlTop);
@@ -81,7 +81,7 @@ TfrmSellOrder::TfrmSellOrder(QWidget* owner, const QString& actionName, int modu
     customerRow->addWidget(customerCombo, 2);
     customerRow->addWidget(customerName, 3);
     addHeaderField(0, 0, QStringLiteral("客户名称："), customerBox);
-    ui::LookupSpec sellers = QSeller.spec();  // the order keeps the name
+    ui::LookupSpec sellers = QSeller.lookupSpec();  // the order keeps the name
     sellers.allowClear = true;
     auto customer = [this](const char* name, const char* column) {
         return FieldDecl(QString::fromLatin1(name)).shows(QStringLiteral("fCustomerID"), &QCustomer,

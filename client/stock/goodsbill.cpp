@@ -49,13 +49,13 @@ FieldDecl TfrmGoodsBillBase::orderDecl(const QString& editLabel, const QString& 
 }
 
 ui::LookupSpec TfrmGoodsBillBase::keeperLookup() {
-    ui::LookupSpec keepers = QKeepers.spec();
+    ui::LookupSpec keepers = QKeepers.lookupSpec();
     keepers.allowClear = true;
     return keepers;
 }
 
 ui::LookupSpec TfrmGoodsBillBase::storageLookup(const QString& nameCaption, const QString& codeCaption) {
-    ui::LookupSpec storages = QStorages.spec();
+    ui::LookupSpec storages = QStorages.lookupSpec();
     storages.columns = {{QStringLiteral("fName"), nameCaption, 120}, {QStringLiteral("fCode"), codeCaption, 70}};
     return storages;
 }

@@ -67,7 +67,7 @@ TfrmBillTransfer::TfrmBillTransfer(QWidget* owner, const QString& actionName, in
     keepers.columns = {{QStringLiteral("fName"), QStringLiteral("名称"), 100},
                        {QStringLiteral("fCode"), QStringLiteral("编码"), 50}};
     keepers.allowClear = true;
-    const ui::LookupSpec storages = QStorages.spec();
+    const ui::LookupSpec storages = QStorages.lookupSpec();
     auto shows = [this](const char* name, const char* label, const char* key) {
         return FieldDecl(QString::fromLatin1(name), QString::fromUtf8(label))
             .shows(QString::fromLatin1(key), &QStorages, QStringLiteral("fName"));

@@ -146,8 +146,8 @@ void TfrmProductsIn::declareHeader() {
     keepers.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), 60},
                        {QStringLiteral("fName"), QStringLiteral("名称"), 100}};
     keepers.allowClear = true;
-    const ui::LookupSpec storages = QStorages.spec();
-    ui::LookupSpec departments = QDepartments.spec();
+    const ui::LookupSpec storages = QStorages.lookupSpec();
+    ui::LookupSpec departments = QDepartments.lookupSpec();
     departments.allowClear = true;
     auto shows = [](const char* name, const char* key, RecordSet* list, const char* column) {
         return FieldDecl(QString::fromLatin1(name)).shows(QString::fromLatin1(key), list, QString::fromLatin1(column));

@@ -189,7 +189,7 @@ TfrmQueryStore::TfrmQueryStore(QWidget* owner, const QString& actionName, int mo
 
     auto* choose = new QHBoxLayout;
     choose->addWidget(new QLabel(QStringLiteral("请选择查询仓库："), this));
-    cbStorage = new ui::LookupCombo(QStorage.spec(), this);
+    cbStorage = new ui::LookupCombo(QStorage.lookupSpec(), this);
     cbStorage->setObjectName(QStringLiteral("cbStorage"));
     cbStorage->setMinimumWidth(200);
     choose->addWidget(cbStorage);

@@ -82,7 +82,7 @@ TfrmQueryStorageIO::TfrmQueryStorageIO(QWidget* owner, const QString& actionName
     const QDate today = QDate::currentDate();
     dtpFrom->setDate(today.addDays(-30));
     dtpTo->setDate(today);
-    cbStorage = new ui::LookupCombo(QStorage.spec(), this);
+    cbStorage = new ui::LookupCombo(QStorage.lookupSpec(), this);
     cbStorage->setObjectName(QStringLiteral("cbStorage"));
     cbStorage->setMinimumWidth(160);
     edCode = readOnlyEdit(this, "edCode", 120);

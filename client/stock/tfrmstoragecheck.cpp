@@ -53,7 +53,7 @@ TfrmStorageCheck::TfrmStorageCheck(QWidget* owner, const QString& actionName, in
                        {QStringLiteral("fCode"), QStringLiteral("编码"), 50}};
     keepers.allowClear = true;
     declare({FieldDecl(QStringLiteral("fDepot"), QStringLiteral("盘点仓库")).type(FieldType::Integer)
-                 .lookup(QStringLiteral("盘点仓库："), QStorages.spec()).at(0, 0)
+                 .lookup(QStringLiteral("盘点仓库："), QStorages.lookupSpec()).at(0, 0)
                  .required(QStringLiteral("请指定盘点仓库！"), true),
              FieldDecl(QStringLiteral("fHandWorkNO"), QStringLiteral("手工单号")).line(QStringLiteral("手工单据号："))
                  .at(0, 1),

@@ -51,7 +51,7 @@ TfrmStorageFrost::TfrmStorageFrost(QWidget* owner, const QString& actionName, in
     auto* one = new QWidget(pages);
     auto* oneLayout = new QVBoxLayout(one);
     oneLayout->addWidget(new QLabel(QStringLiteral("请指定要冻结的仓库："), one));
-    ui::LookupSpec storages = QStorages.spec();
+    ui::LookupSpec storages = QStorages.lookupSpec();
     storages.columns = {{QStringLiteral("fName"), QStringLiteral("名称"), 120},
                         {QStringLiteral("fCode"), QStringLiteral("编码"), 60}};
     cbStorage = new ui::LookupCombo(storages, one);

@@ -116,7 +116,7 @@ TfrmStorageRows::TfrmStorageRows(QWidget* owner, const QString& actionName, int 
     auto* row = new QHBoxLayout(top);
     row->setContentsMargins(8, 4, 8, 4);
     auto* label = new QLabel(QStringLiteral("请选择盘点仓库："), top);
-    ui::LookupSpec storages = QStorages.spec();
+    ui::LookupSpec storages = QStorages.lookupSpec();
     storages.columns = {{QStringLiteral("fName"), QStringLiteral("名称"), 120},
                         {QStringLiteral("fCode"), QStringLiteral("编码"), 60}};
     cbStorage = new ui::LookupCombo(storages, top);
@@ -133,7 +133,7 @@ TfrmStorageRows::TfrmStorageRows(QWidget* owner, const QString& actionName, int 
     grid->setAutoEdit(true);
     grid->setAllowInsert(true);
     grid->setColumns(gridColumnsOf(all));
-    ui::LookupSpec products = QProducts.spec();
+    ui::LookupSpec products = QProducts.lookupSpec();
     products.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), 90},
                         {QStringLiteral("fName"), QStringLiteral("名称"), 120},
                         {QStringLiteral("fColor"), QStringLiteral("颜色"), 60},

@@ -125,8 +125,8 @@ TfrmTakeMateriel::TfrmTakeMateriel(QWidget* owner, const QString& actionName, in
     keepers.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), 60},
                        {QStringLiteral("fName"), QStringLiteral("名称"), 100}};
     keepers.allowClear = true;
-    ui::LookupSpec storages = QStorages.spec();
-    ui::LookupSpec departments = QDepartments.spec();
+    ui::LookupSpec storages = QStorages.lookupSpec();
+    ui::LookupSpec departments = QDepartments.lookupSpec();
     departments.allowClear = true;
 
     const bool ret = kind == MaterielBill::Return;

@@ -162,7 +162,7 @@ void TestLookups::comboFindsByPrefix() {
     LookupList products(Lookup::Products, &c());
     products.readOnDemand();
     products.open();
-    ui::LookupCombo combo(products.spec());
+    ui::LookupCombo combo(products.lookupSpec());
     combo.show();
     QApplication::setActiveWindow(&combo);
     QVERIFY(QTest::qWaitForWindowExposed(&combo));
@@ -186,7 +186,7 @@ void TestLookups::typedCodeResolvesWithOneQuery() {
     LookupList products(Lookup::Products, &c());
     products.readOnDemand();
     products.open();
-    ui::LookupCombo combo(products.spec());
+    ui::LookupCombo combo(products.lookupSpec());
     QVariant chosen;
     connect(&combo, &ui::LookupCombo::keyChosen, this, [&](const QVariant& k) { chosen = k; });
     combo.lineEdit()->setText(QStringLiteral("p0123"));

@@ -27,7 +27,7 @@ ui::DataGrid* makeBomGrid(data::RecordSet& lines, LookupList& products, const QL
                           int codeWidth, QWidget* parent) {
     auto* grid = new ui::DataGrid(&lines, parent);
     grid->setColumns(columns);
-    ui::LookupSpec spec = products.spec();
+    ui::LookupSpec spec = products.lookupSpec();
     spec.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), codeWidth},
                     {QStringLiteral("fName"), QStringLiteral("名称"), 120},
                     {QStringLiteral("fColor"), QStringLiteral("颜色"), 60},

@@ -43,7 +43,7 @@ TfrmBaseCustomerProduct::TfrmBaseCustomerProduct(QWidget* owner, const QString& 
     edCode = addLineEdit(QStringLiteral("客户产品编码："), QStringLiteral("fCode"));
     setUpperCase(edCode);
     addLineEdit(QStringLiteral("客户产品名称："), QStringLiteral("fName"));
-    ui::LookupSpec desc = products.spec();
+    ui::LookupSpec desc = products.lookupSpec();
     desc.columns = {{QStringLiteral("fCode"), QStringLiteral("产品编号"), 100},
                     {QStringLiteral("fName"), QStringLiteral("产品名称"), 140}};
     addLookup(QStringLiteral("产品内部编码："), QStringLiteral("fProdIDIN"), desc);

@@ -55,7 +55,7 @@ void TfrmBasePartner::build() {
     gbOpening = new QGroupBox(QStringLiteral("帐套启用前有效"), pages);
     auto* opening = new QFormLayout(gbOpening);
     QFormLayout* p4 = page(QStringLiteral("备注"));
-    ui::LookupSpec areaSpec = areas_.spec();
+    ui::LookupSpec areaSpec = areas_.lookupSpec();
     areaSpec.allowClear = true;
     cbArea = new TreeCombo(areaSpec, QStringLiteral("fParentID"));
 
@@ -193,6 +193,6 @@ TfrmBaseProvider::TfrmBaseProvider(QWidget* owner, const QString& actionName, in
     build();
 }
 
-QWidget* TfrmBaseProvider::makeTypeEditor() { return new ui::LookupCombo(types_.spec()); }
+QWidget* TfrmBaseProvider::makeTypeEditor() { return new ui::LookupCombo(types_.lookupSpec()); }
 
 }  // namespace tessor::client

@@ -87,7 +87,7 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
     auto* p1 = new QFormLayout(page(QStringLiteral("基础资料1")));
     auto* p2 = new QFormLayout(page(QStringLiteral("基础资料2")));
     auto* p3 = new QFormLayout(page(QStringLiteral("基础资料3")));
-    cbType = new TreeCombo(QTypes.spec(), QStringLiteral("fParentID"));
+    cbType = new TreeCombo(QTypes.lookupSpec(), QStringLiteral("fParentID"));
     QList<FieldDecl> fields = productFields();
     fields[0].editor(QStringLiteral("类　　别："), cbType);
     fields[0].onChange([this](RecordSet& rs) {
@@ -95,7 +95,7 @@ TfrmBaseProduct::TfrmBaseProduct(QWidget* owner, const QString& actionName, int 
         rs.setValue(QStringLiteral("fTypeCode"),
                     type.isNull() ? QVariant() : QTypes.lookup(QStringLiteral("fID"), {type}, QStringLiteral("fCode")));
     });
-    fields[6].lookup(QStringLiteral("计量单位："), QUnits.spec());
+    fields[6].lookup(QStringLiteral("计量单位："), QUnits.lookupSpec());
     declare(fields, {p1, p2, p3}, false);
     validateUnique(QStringLiteral("fCode"), QStringLiteral("产品编码重复，请重新输入"));
     edCode = fieldEditor<QLineEdit>(this, QStringLiteral("fCode"));
