@@ -66,7 +66,7 @@ TfrmInfoBase::TfrmInfoBase(QWidget* owner, const QString& actionName, int module
     core_->onTriggered(QStringLiteral("acCancel"), [this] { acCancelExecute(); });
     core_->onTriggered(QStringLiteral("acFind"), [this] { acFindExecute(); });
     core_->onTriggered(QStringLiteral("acExit"), [this] { close(); });
-    core_->navigate([this] { return &QBaseInfo; }, [this] { return isEditing(); });
+    core_->navigate([this] { return navigated_ ? navigated_ : &QBaseInfo; }, [this] { return isEditing(); });
     core_->setCloseQuestion([this] { return isEditing(); }, [this] { acSaveExecute(); }, [this] { cancelChanges(); });
 
     links_ = new ui::FieldLinks(&QBaseInfo, this);

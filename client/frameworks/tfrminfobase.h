@@ -112,6 +112,9 @@ public:
     ui::FieldLinks* links() const { return links_; }
     // The actions, rights, moving, save guard and close question of the window.
     RecordCore* core() const { return core_; }
+    // The rows 首条, 上条, 下条 and 末条 move through: QBaseInfo, unless the window's
+    // record set follows another list (then that list; null: QBaseInfo again).
+    void setNavigated(data::RecordSet* rows) { navigated_ = rows; }
     // The find dialog's columns, e.g. {{"fCode", "编号", 80}, {"fName", "名称", 150}}.
     void setFindColumns(const QList<ui::Column>& columns) { findColumns_ = columns; }
     const QList<ui::Column>& findColumns() const { return findColumns_; }
@@ -203,6 +206,7 @@ private:
     QList<QPointer<QWidget>> lockedWhileEditing_;
     QList<ui::Column> findColumns_;
     QString uniqueSql_;
+    data::RecordSet* navigated_ = nullptr;
     QList<std::function<void()>> deleteChecks_;
     QList<std::function<void()>> postChecks_;
     bool created_ = false;

@@ -4,6 +4,8 @@
 #include "client/purchasing/tfrmpoincoming.h"
 #include "client/purchasing/tfrmpurchaseorder.h"
 #include "client/purchasing/tfrmpurchaserequest.h"
+#include "client/purchasing/tfrmquote.h"
+#include "client/shell/windowregistry.h"
 
 namespace tessor::client {
 
@@ -24,6 +26,8 @@ void registerPurchasingWindows() {
         "TfrmQueryProviderIncoming");
     registerBillWindow<TfrmPOIncomingOrder, PurchaseBill::ProviderBack, BillVariant::Entry>("TfrmProviderBack");
     registerBillWindow<TfrmPOIncomingOrder, PurchaseBill::ProviderBack, BillVariant::Query>("TfrmQueryProviderBack");
+    registerWindowClass<TfrmProductQuote>("TfrmProductQuote");
+    registerWindowClass<TfrmProviderQuote>("TfrmProviderQuote");
 }
 
 }  // namespace tessor::client
