@@ -3,6 +3,8 @@
 #include "client/shell/rights/tfrmbaseuser.h"
 #include "client/shell/rights/tfrmgroupright.h"
 #include "client/session/tfrmchangepwd.h"
+#include "client/session/tfrmsendmessage.h"
+#include "client/shell/tfrmbasecompanyinfo.h"
 #include "client/shell/windowregistry.h"
 
 namespace tessor::client {
@@ -11,7 +13,9 @@ void registerShellWindows() {
     registerWindowClass<TfrmBaseUser>("TfrmBaseUser");
     registerWindowClass<TfrmBaseGroup>("TfrmBaseGroup");
     registerWindowClass<TfrmGroupRight>("TfrmGroupRight");
+    registerWindowClass<TfrmBaseCompanyInfo>("TfrmBaseCompanyInfo");
     registerDialogClass<TfrmChangePWD>("TfrmChangePWD");
+    registerDialogClass<TfrmSendMessage>("TfrmSendMessage");
 }
 
 }  // namespace tessor::client

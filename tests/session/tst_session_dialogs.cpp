@@ -1,12 +1,25 @@
+#include <QAction>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 #include "client/session/tfrmchangepwd.h"
+#include "client/session/tfrmsendmessage.h"
+#include "client/shell/tfrmbasecompanyinfo.h"
 #include "client/shell/windowregistry.h"
+#include "client/shell/windows.h"
+#include "protocol/messages.h"
+#include "server/session/servercore.h"
+#include "server/session/tdmserver.h"
+#include "server/session/tfrmservermain.h"
 #include "tests/support/clientsession.h"
+#include "tests/support/serversettings.h"
+#include "tests/support/testhelpers.h"
 #include "widgets/msgbox.h"
 
 using namespace tessor;
@@ -22,7 +35,27 @@ private Q_SLOTS:
     void changePassword();
     void changePasswordIsTheMainWindowsDialog();
 
+    void sendMessage_data();
+    void sendMessage();
+    void sendMessageWithoutLink();
+
+    void companyRecord_data();
+    void companyRecord();
+    void companyEditRight_data();
+    void companyEditRight();
+    void companyNameRequiredByTheDatabase();
+
 private:
+    QString company(const char* column) {
+        return cs_->account().scalar(QStringLiteral("select %1 from tCompanyInfo").arg(column)).toString();
+    }
+    // The account connection as the login handed to clients, bound to the user `code`.
+    void asClientLogin(const QString& code, const QString& password = {}) {
+        cs_->dm().account().setParams(test::clientParams());
+        cs_->dm().openAccountBook(cs_->db().name());
+        const int id = cs_->account().scalar("select fID from tUser where fCode = :c", {{"c", code}}).toInt();
+        QVERIFY(cs_->dm().checkPassword(id, password));
+    }
     bool passwordIs(const QString& password) {
         return cs_->account()
             .scalar("select fn_pwcheck(:p, fPWD) from tUser where fCode = 'admin'", {{"p", password}})
@@ -79,6 +112,199 @@ void TestSessionDialogs::changePasswordIsTheMainWindowsDialog() {
     QVERIFY(factory);
     std::unique_ptr<QDialog> d((*factory)(nullptr));
     QVERIFY(qobject_cast<TfrmChangePWD*>(d.get()));
+}
+
+namespace {
+
+// Tessorsrv's session server in this process, and a client linked to it.
+struct LinkedClient {
+    test::TestDatabase sys{test::TestDatabase::System};
+    server::TdmServer dm{test::serverSettings(sys.name())};
+    server::ServerCore core{dm};
+    server::TfrmServerMain window{core};
+    QTemporaryDir dir;
+    std::unique_ptr<TdmClient> client;
+
+    bool start() {
+        if (!core.startUp(&window)) return false;
+        ClientSettings cs;
+        cs.path = dir.filePath("Client.ini");
+        cs.serverPort = core.sessions().port();
+        cs.systemDatabase = sys.name();
+        client = std::make_unique<TdmClient>(cs);
+        client->start();
+        return QTest::qWaitFor([&] { return client->accountBooksOpen(); }, 10000);
+    }
+};
+
+}  // namespace
+
+void TestSessionDialogs::sendMessage_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("lines");  // the text's lines as the operator reads them
+    QTest::newRow("nothing") << "" << "不能发送空消息！" << QStringList{};
+    QTest::newRow("blank lines") << "\n  \n\t\n" << "不能发送空消息！" << QStringList{};
+    QTest::newRow("one line") << "请备料" << "消息已发送!" << QStringList{"请备料"};
+    QTest::newRow("lines between blank ones")
+        << "\n\n  第一行\n\n第二行  \n\n" << "消息已发送!" << QStringList{"第一行", "", "第二行"};
+}
+
+void TestSessionDialogs::sendMessage() {
+    QFETCH(QString, typed);
+    QFETCH(QString, box);
+    QFETCH(QStringList, lines);
+    msg::Script script;
+    LinkedClient link;
+    QVERIFY(link.start());
+    TfrmSendMessage w(nullptr);
+    QCOMPARE(w.windowTitle(), QString("发送消息（至控制端）"));
+    w.show();
+    w.edMessage->setPlainText(typed);
+    w.btnOk->click();
+    QCOMPARE(script.texts(), QStringList{box});
+    QVERIFY(w.isVisible());  // the dialog stays open either way
+    // a message of our own after it: once that has arrived, whatever the dialog sent has too
+    QVERIFY(link.client->send(protocol::clientMessage("T", "结束")));
+    QVERIFY(QTest::qWaitFor([&] { return link.core.received().contains("结束"); }, 5000));
+    QStringList expected;
+    if (!lines.isEmpty()) {
+        expected << "来自：" + link.client->hostName() << "内容：" << lines << QString(25, u'-') << " ";
+    }
+    expected << "来自：T" << "内容：" << "结束" << QString(25, u'-') << " ";
+    QStringList got = link.core.received().mid(1);
+    got.removeIf([](const QString& l) { return l.startsWith("时间："); });
+    QCOMPARE(got, expected);
+
+    w.btnClear->click();
+    QVERIFY(w.edMessage->toPlainText().isEmpty());
+}
+
+void TestSessionDialogs::sendMessageWithoutLink() {
+    // the main window's dialog, on a client whose server is not there
+    const DialogFactory* factory = dialogClassFactory("TfrmSendMessage");
+    QVERIFY(factory);
+    std::unique_ptr<QDialog> d((*factory)(nullptr));
+    auto* w = qobject_cast<TfrmSendMessage*>(d.get());
+    QVERIFY(w);
+    QVERIFY(!cs_->dm().isLinked());
+    w->show();
+    w->edMessage->setPlainText("你好");
+    msg::Script script;
+    w->btnOk->click();
+    QCOMPARE(script.texts(), QStringList{"消息发送失败!"});
+    QCOMPARE(w->edMessage->toPlainText(), QString("你好"));
+}
+
+void TestSessionDialogs::companyRecord_data() {
+    QTest::addColumn<QString>("name");      // typed into 企业名称
+    QTest::addColumn<QString>("step");      // save, cancel or close
+    QTest::addColumn<int>("answer");        // to the question, as msg::Answer
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("stored");       // what was typed is stored
+    QTest::addColumn<bool>("open");         // the window is still open, and editing
+    const int ok = int(msg::Answer::Ok), cancel = int(msg::Answer::Cancel);
+    const int yes = int(msg::Answer::Yes), no = int(msg::Answer::No);
+    const QString cancelQ = "您确定要取消修改吗?", closeQ = "是否保存当前的修改？", empty = "企业名称不能为空！";
+    QTest::newRow("save") << "锦绣服装有限公司" << "save" << ok << QStringList{} << true << false;
+    QTest::newRow("save without a name") << "  " << "save" << ok << QStringList{empty} << false << true;
+    QTest::newRow("cancel, OK") << "别名" << "cancel" << ok << QStringList{cancelQ} << false << false;
+    QTest::newRow("cancel, Cancel") << "别名" << "cancel" << cancel << QStringList{cancelQ} << false << true;
+    QTest::newRow("close, Yes") << "锦绣服装有限公司" << "close" << yes << QStringList{closeQ} << true << false;
+    QTest::newRow("close, No") << "别名" << "close" << no << QStringList{closeQ} << false << false;
+    QTest::newRow("close, Cancel") << "别名" << "close" << cancel << QStringList{closeQ} << false << true;
+    QTest::newRow("close, Yes without a name") << "" << "close" << yes << QStringList{closeQ, empty} << false << true;
+}
+
+void TestSessionDialogs::companyRecord() {
+    QFETCH(QString, name);
+    QFETCH(QString, step);
+    QFETCH(int, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, stored);
+    QFETCH(bool, open);
+    cs_->account().exec("update tCompanyInfo set fCompanyName = '原名', fTel = '0512-1'");
+    cs_->dm().reloadCompanyInfo();
+    msg::Script script;
+    QWidget page;
+    QPointer<TfrmBaseCompanyInfo> w = qobject_cast<TfrmBaseCompanyInfo*>(openPageFunction(&page, 1, "syCorpInfo"));
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QString("企业资料管理"));
+    auto* edName = fieldEditor<QLineEdit>(w, "fCompanyName");
+    auto* edTel = fieldEditor<QLineEdit>(w, "fTel");
+    QCOMPARE(edName->text(), QString("原名"));
+    QVERIFY(edName->isReadOnly());
+    QVERIFY(w->acModify->isEnabled() && !w->acSave->isEnabled() && !w->acCancel->isEnabled());
+
+    w->acModify->trigger();
+    QVERIFY(w->isEditing() && !edName->isReadOnly());
+    QVERIFY(!w->acModify->isEnabled() && w->acSave->isEnabled() && w->acCancel->isEnabled());
+    edName->setText(name);
+    edTel->setText("0512-2");
+    script.answer(msg::Answer(answer));
+    if (step == "save")
+        w->acSave->trigger();
+    else if (step == "cancel")
+        w->acCancel->trigger();
+    else
+        w->close();
+    QCOMPARE(script.texts(), boxes);
+    QCOMPARE(company("fCompanyName"), stored ? name : QString("原名"));
+    QCOMPARE(company("fTel"), QString(stored ? "0512-2" : "0512-1"));
+    // the reports name the company as stored
+    QCOMPARE(cs_->dm().companyInfo().value(0, "fCompanyName").toString(), company("fCompanyName"));
+    QCOMPARE(w && w->isVisible(), step != "close" || open);
+    if (!w) return;
+    QCOMPARE(w->isEditing(), open);
+    if (!open) QCOMPARE(edName->text(), company("fCompanyName"));
+    delete w.data();
+}
+
+void TestSessionDialogs::companyEditRight_data() {
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("without the edit right") << "" << "您没有修改企业资料的权限！";
+    QTest::newRow("with the edit right") << "fEdit" << "";
+}
+
+void TestSessionDialogs::companyEditRight() {
+    QFETCH(QString, rights);
+    QFETCH(QString, refusal);
+    cs_->account().exec("update tCompanyInfo set fCompanyName = '原名'");
+    cs_->loginAsClerk({{1, "syCorpInfo"}}, rights);
+    asClientLogin("clerk");
+    msg::Script script;
+    TfrmBaseCompanyInfo w(nullptr, "syCorpInfo", 1);
+    w.show();
+    QCOMPARE(w.CanEdit, refusal.isEmpty());
+    QCOMPARE(w.acModify->isEnabled(), refusal.isEmpty());
+    // past the window's own rule, the database still decides
+    w.acModifyExecute();
+    fieldEditor<QLineEdit>(&w, "fCompanyName")->setText("新名");
+    QCOMPARE(w.acSaveExecute(), refusal.isEmpty());
+    if (refusal.isEmpty()) {
+        QVERIFY(script.texts().isEmpty());
+    } else {
+        QCOMPARE(script.texts().size(), 1);
+        QVERIFY(script.last().startsWith("存盘失败!"));
+        QVERIFY2(script.last().contains(refusal), qPrintable(script.last()));
+        QVERIFY(w.isEditing());  // what was typed is kept
+    }
+    QCOMPARE(company("fCompanyName"), refusal.isEmpty() ? QString("新名") : QString("原名"));
+}
+
+void TestSessionDialogs::companyNameRequiredByTheDatabase() {
+    cs_->account().exec("update tCompanyInfo set fCompanyName = '原名'");
+    asClientLogin("admin", "Old1");
+    for (const char* blank : {"", "  "}) {
+        const QString error = test::errorOf(
+            [&] { cs_->account().exec("update tCompanyInfo set fCompanyName = :n, fTel = '1'", {{"n", blank}}); });
+        QVERIFY2(error.contains("企业名称不能为空！"), qPrintable(error));
+    }
+    QCOMPARE(company("fCompanyName"), QString("原名"));
+    // the server sets up a new book before the company may be named
+    cs_->db().connection().exec("update tCompanyInfo set fCompanyName = ''");
+    QCOMPARE(company("fCompanyName"), QString());
 }
 
 QTEST_MAIN(TestSessionDialogs)
