@@ -4,12 +4,16 @@
 // the right, whatever the window shows.
 #include <QAction>
 #include <QDate>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 #include "client/purchasing/tfrmquote.h"
+#include "tests/client_masterdata/fixture.h"
 #include "tests/support/clientsession.h"
 #include "tests/support/testhelpers.h"
 #include "widgets/datagrid.h"
+#include "widgets/finddialog.h"
 #include "widgets/msgbox.h"
 
 using namespace tessor;
@@ -80,6 +84,8 @@ private Q_SLOTS:
     void sides_data();
     void leftListChoosesQuotes_data() { sides_data(); }
     void leftListChoosesQuotes();
+    void findMovesTheLeftList_data() { sides_data(); }
+    void findMovesTheLeftList();
     void newQuoteTakesRowAndToday_data() { sides_data(); }
     void newQuoteTakesRowAndToday();
     void editedQuoteKeepsItsDate_data() { sides_data(); }
@@ -126,6 +132,28 @@ void TestQuotes::leftListChoosesQuotes() {
     w->acFirst->trigger();
     QCOMPARE(shown(w.get()), first);
     QVERIFY(script.texts().isEmpty());
+}
+
+void TestQuotes::findMovesTheLeftList() {
+    QFETCH(Side, side);
+    Book b;
+    msg::Script script;
+    Window<TfrmQuote> w(open(side));
+    const QString code = side == Side::Material ? "B" : "G2";
+    test::withModal<ui::FindDialog>(
+        [&] {
+            w->acFindExecute();
+            return 0;
+        },
+        [&](ui::FindDialog* d) {
+            QCOMPARE(d->view()->model()->rowCount(), 2);  // the left list, not the quotes
+            QTest::keyClicks(d->searchEdit(), code);
+            d->accept();
+        },
+        [](ui::FindDialog* d) { d->reject(); });
+    QCOMPARE(w->QMaster.text(QStringLiteral("fCode")), code);
+    QCOMPARE(shown(w.get()), side == Side::Material ? QStringList{"G1 6.20 2026-03-01"}
+                                                    : QStringList{"A 11.80 2026-02-10"});
 }
 
 void TestQuotes::newQuoteTakesRowAndToday() {
