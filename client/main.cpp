@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "client/analyses/registration.h"
 #include "client/delivery/registration.h"
 #include "client/finance/registration.h"
 #include "client/masterdata/registration.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
     // The windows the page functions open, one call per client library, lowest first.
     registerMasterdataWindows();
     registerSalesWindows();
+    registerAnalysesWindows();
     registerPurchasingWindows();
     registerPlanningWindows();
     registerProductionWindows();

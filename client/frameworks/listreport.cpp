@@ -1,6 +1,7 @@
 #include "client/frameworks/listreport.h"
 
 #include <QDate>
+#include <QStringList>
 
 namespace tessor::client {
 
@@ -20,12 +21,13 @@ void buildListReport(report::Report& r, const report::DataSource& rows, const Li
     r.setTitle(list.title);
     r.setData(rows);
 
-    const bool subtitle = !list.subtitle.isEmpty();
-    auto& t = r.band(Band::Title, subtitle ? 26 : 20);
+    const QStringList lines = list.subtitle.isEmpty() ? QStringList() : list.subtitle.split(u'\n');
+    const qsizetype n = lines.size();
+    auto& t = r.band(Band::Title, n ? 20 + 6 * n : 20);
     t.company(0, 0, page, 6, Align::Center).size(11);
     t.text(0, 7, page, 9, list.title, Align::Center).size(16).bold();
-    if (subtitle) t.text(left, 19, width / 2, 5, list.subtitle).size(10);
-    t.text(left + width / 2, subtitle ? 19 : 15, width / 2, 5,
+    for (qsizetype i = 0; i < n; ++i) t.text(left, 19 + 6 * i, i + 1 < n ? width : width / 2, 5, lines[i]).size(10);
+    t.text(left + width / 2, n ? 19 + 6 * (n - 1) : 15, width / 2, 5,
            QString(list.dateText).arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))), Align::Right)
         .size(9);
 

@@ -21,7 +21,8 @@ struct ListColumn {
 };
 
 // The common printed list of the query windows: the company and the title on the first
-// page, an optional line under it (e.g. "部门：销售部") beside the print date, the column
+// page, optional lines under it (e.g. "部门：销售部"; several separated by "\n"), the last
+// beside the print date, the column
 // heads on every page, one boxed line per row (text wraps and the row grows with it), at the
 // end the count of rows ("共 N 条记录", or countText with "%1" for the count) or, with a
 // sumField, "合计：" and its sum under its column, and the page number at the foot.

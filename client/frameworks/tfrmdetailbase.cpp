@@ -64,6 +64,14 @@ TfrmDetailBase::TfrmDetailBase(QWidget* owner, const QString& actionName, int mo
     const QDate today = QDate::currentDate();
     dtpFrom->setDate(today.addDays(-30));
     dtpTo->setDate(today);
+    seenDates_ = {dtpFrom->date(), dtpTo->date()};
+    for (ui::DateEdit* e : {dtpFrom, dtpTo})
+        connect(e, &ui::DateEdit::editingFinished, this, [this] {
+            const std::pair<QDate, QDate> now{dtpFrom->date(), dtpTo->date()};
+            if (now == seenDates_) return;
+            seenDates_ = now;
+            datesChanged();
+        });
     auto* dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("日期："), this));
     dates->addWidget(dtpFrom);

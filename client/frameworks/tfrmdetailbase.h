@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <utility>
+
 #include "client/frameworks/recordcore.h"
 #include "client/frameworks/tfrmquerybase.h"
 #include "dataset/recordset.h"
@@ -66,6 +68,9 @@ protected:
     // under the title label's text and the period.
     virtual void buildReport(report::Report& r, const report::DataSource& rows);
     virtual void updateActions();
+    // Either date was changed (Enter, leaving its edit, a day picked): the report's own
+    // step, typically running its query again.
+    virtual void datesChanged() {}
 
     // Between the date line and the grid, for a report's own choices.
     QVBoxLayout* body() const { return body_; }
@@ -73,6 +78,7 @@ protected:
 private:
     RecordCore* core_;
     QVBoxLayout* body_;
+    std::pair<QDate, QDate> seenDates_;  // leaving an edit unchanged runs nothing
 };
 
 }  // namespace tessor::client
