@@ -1,0 +1,148 @@
+// Production progress of sell orders over a small plan with daily reports on known days:
+// one day's quantity and the quantity up to it per produce order and process, processes
+// nobody reported on shown as 0, voided produce orders and orders that are not open left
+// out, called as the client login calls them.
+#include <QTest>
+
+#include <memory>
+
+#include "database/connection.h"
+#include "database/proccall.h"
+#include "tests/support/testdb.h"
+
+using namespace tessor;
+using tessor::test::TestDatabase;
+
+namespace {
+
+// Sell order 1 is open; 2 is finished, 3 unconfirmed, each with a produce order of P1.
+// Produce order 10 (of order 1) has the plan 裁剪 and 缝制 in its first section and 包装 in
+// the second; 11 (of order 1, voided) and 12 (of order 2) have a plan of one process.
+const char* const kFixture = R"(
+insert into tUnits (fName) values ('件');
+insert into tProductType (fCode, fName) values ('01', '成衣');
+insert into tProduct (fCode, fName, fTypeID, fUnitsName) select 'P1', '衬衫', fID, '件' from tProductType;
+insert into tCustomer (fCode, fName) values ('C1', '华美服饰');
+alter table tSellOrder disable trigger user;
+alter table tProduceOrder disable trigger user;
+alter table tMPS disable trigger user;
+alter table tSection disable trigger user;
+alter table tProcess disable trigger user;
+insert into tSellOrder (fID, fNO, fCustomerID, fShipDate, fSubmitFlag, fFinishFlag)
+select g, 'SO' || g, c.fID, date '2026-03-20', case when g = 3 then 0 else 1 end, case when g = 2 then 1 else 0 end
+  from tCustomer c, generate_series(1, 3) g;
+insert into tProduceOrder (fID, fNO, fSOID, fProductID, fQty, fSubmitFlag, fCancelFlag, fBeginFlag)
+select o, 'PO' || o, s, p.fID, q, 1, v, 1
+  from tProduct p, (values (10, 1, 100, 0), (11, 1, 50, 1), (12, 2, 40, 0), (13, 3, 30, 0)) x(o, s, q, v);
+insert into tMPS (fID, fName, fOrderID) select o, '计划' || o, o from generate_series(10, 13) o;
+insert into tSection (fID, fMPSID, fName, fSeqNo) values (1, 10, '车间', 1), (2, 10, '后整', 2),
+  (3, 11, '车间', 1), (4, 12, '车间', 1), (5, 13, '车间', 1);
+insert into tProcess (fID, fSecID, fName, fSeqNo) values (103, 2, '包装', 1), (102, 1, '缝制', 2), (101, 1, '裁剪', 1),
+  (111, 3, '裁剪', 1), (121, 4, '裁剪', 1), (131, 5, '裁剪', 1);
+insert into tReport (fDay, fProdID, fProduceID, fProcessID, fQty)
+select d::date, p.fID, o, s, q from tProduct p, (values
+  ('2026-03-08', 10, 101, 30), ('2026-03-09', 10, 101, 20), ('2026-03-10', 10, 101, 10), ('2026-03-11', 10, 101, 5),
+  ('2026-03-10', 10, 102, 8), ('2026-03-10', 10, 102, 1),
+  ('2026-03-10', 11, 111, 7), ('2026-03-10', 12, 121, 9), ('2026-03-10', 13, 131, 4)) x(d, o, s, q);
+)";
+
+}  // namespace
+
+class TestProgressSql : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { db_.reset(); }
+
+    void sellOrder_data();
+    void sellOrder();
+    void allOpenOrders_data();
+    void allOpenOrders();
+
+private:
+    // The rows of `procedure` as "produce order/process:total/today" in their order.
+    QStringList rows(ProcCall& call, bool withOrder) {
+        call.exec();
+        QStringList out;
+        const ResultTable& r = call.result();
+        for (int i = 0; i < r.rowCount(); ++i) {
+            QString row = withOrder ? r.value(i, "fSONO").toString() + '|' + r.value(i, "fCustomerName").toString() +
+                                          '|' + r.value(i, "fShipDate").toDate().toString(Qt::ISODate) + '|'
+                                    : QString();
+            row += QStringLiteral("%1/%2/%3:%4/%5")
+                       .arg(r.value(i, "fProduceNO").toString(), r.value(i, "fProcessName").toString(),
+                            r.value(i, "fCode").toString(), r.value(i, "fTotalQty").toString(),
+                            r.value(i, "fQty").toString());
+            out << row;
+        }
+        return out;
+    }
+
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Connection> clerk_;
+};
+
+void TestProgressSql::initTestCase() {
+    db_ = std::make_unique<TestDatabase>(TestDatabase::Account);
+    db_->run(QString::fromUtf8(kFixture));
+    clerk_ = std::make_unique<Connection>();
+    clerk_->setParams(test::clientParams());
+    clerk_->setDatabase(db_->name());
+    clerk_->open();
+}
+
+void TestProgressSql::sellOrder_data() {
+    QTest::addColumn<QVariant>("order");
+    QTest::addColumn<QVariant>("day");
+    QTest::addColumn<QStringList>("expected");
+    const QVariant noDay(QMetaType::fromType<QDateTime>());
+    const QDateTime day(QDate(2026, 3, 10), QTime(15, 30));
+    QTest::newRow("on the day: later reports not counted, the voided order left out")
+        << QVariant(1) << QVariant(day)
+        << QStringList{"PO10/裁剪/P1:60/10", "PO10/缝制/P1:9/9", "PO10/包装/P1:0/0"};
+    QTest::newRow("the day before") << QVariant(1) << QVariant(day.addDays(-1))
+                                    << QStringList{"PO10/裁剪/P1:50/20", "PO10/缝制/P1:0/0",
+                                                   "PO10/包装/P1:0/0"};
+    QTest::newRow("a finished sell order still answers when asked")
+        << QVariant(2) << QVariant(day) << QStringList{"PO12/裁剪/P1:9/9"};
+    QTest::newRow("no sell order") << QVariant(QMetaType::fromType<int>()) << QVariant(day) << QStringList{};
+    QTest::newRow("no date is today: nothing reported today")
+        << QVariant(1) << noDay
+        << QStringList{"PO10/裁剪/P1:65/0", "PO10/缝制/P1:9/0", "PO10/包装/P1:0/0"};
+}
+
+void TestProgressSql::sellOrder() {
+    QFETCH(QVariant, order);
+    QFETCH(QVariant, day);
+    QFETCH(QStringList, expected);
+    ProcCall call(*clerk_, QStringLiteral("pGetSellOrderProgress"));
+    call.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)
+        .param(QStringLiteral("@SOID"), QMetaType::Int, ProcCall::In, order)
+        .param(QStringLiteral("@Date"), QMetaType::QDateTime, ProcCall::In, day);
+    QCOMPARE(rows(call, false), expected);
+}
+
+void TestProgressSql::allOpenOrders_data() {
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("only the open sell order")
+        << QDate(2026, 3, 10)
+        << QStringList{"SO1|华美服饰|2026-03-20|PO10/裁剪/P1:60/10", "SO1|华美服饰|2026-03-20|PO10/缝制/P1:9/9",
+                       "SO1|华美服饰|2026-03-20|PO10/包装/P1:0/0"};
+    QTest::newRow("a day after the last report")
+        << QDate(2026, 3, 12)
+        << QStringList{"SO1|华美服饰|2026-03-20|PO10/裁剪/P1:65/0", "SO1|华美服饰|2026-03-20|PO10/缝制/P1:9/0",
+                       "SO1|华美服饰|2026-03-20|PO10/包装/P1:0/0"};
+}
+
+void TestProgressSql::allOpenOrders() {
+    QFETCH(QDate, day);
+    QFETCH(QStringList, expected);
+    ProcCall call(*clerk_, QStringLiteral("pGetProgressAll"));
+    call.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)
+        .param(QStringLiteral("@Date"), QMetaType::QDateTime, ProcCall::In, QDateTime(day, QTime(0, 0)));
+    QCOMPARE(rows(call, true), expected);
+}
+
+QTEST_GUILESS_MAIN(TestProgressSql)
+#include "tst_progress_sql.moc"
