@@ -223,6 +223,7 @@ TfrmAnalysis::TfrmAnalysis(QWidget* owner, const QString& actionName, int module
         box->setColumnStretch(1, 1);
         box->setColumnStretch(3, 2);
         body()->addLayout(box);
+        if (d.addressPanel) resize(800, 560);  // the grid keeps its height under the address lines
     }
 
     footer = new ui::SumFooter(grid, this);

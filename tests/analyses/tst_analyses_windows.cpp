@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -175,6 +176,8 @@ private Q_SLOTS:
     void cancelledPickerKeepsPartner();
     void reversedPeriodChangesNothing_data();
     void reversedPeriodChangesNothing();
+    void clientLoginRunsEachAnalysis_data();
+    void clientLoginRunsEachAnalysis();
     void pageFunctions_data();
     void pageFunctions();
     void look();
@@ -365,6 +368,43 @@ void TestAnalysesWindows::reversedPeriodChangesNothing() {
     const QString text = pdfOf(w->renderReport());
     QVERIFY2(text.contains(QStringLiteral("日期：2026-01-01至2026-12-31")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("合计：") + sum), qPrintable(text));
+}
+
+void TestAnalysesWindows::clientLoginRunsEachAnalysis_data() {
+    QTest::addColumn<Analysis>("analysis");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("customer detail") << Analysis::CustomerSellDetail << 4;
+    QTest::newRow("one customer's products") << Analysis::ProductSumByOneCustomer << 2;
+    QTest::newRow("every customer's products") << Analysis::ProductSum << 2;
+    QTest::newRow("one product's customers") << Analysis::CustomerSumByOneProduct << 2;
+    QTest::newRow("every product's customers") << Analysis::CustomerSum << 2;
+    QTest::newRow("provider detail") << Analysis::ProviderSupplyDetail << 4;
+    QTest::newRow("provider totals") << Analysis::ProviderSum << 2;
+}
+
+// The window's query as the login handed to clients runs it, for a clerk.
+void TestAnalysesWindows::clientLoginRunsEachAnalysis() {
+    QFETCH(Analysis, analysis);
+    QFETCH(int, rows);
+    Book b;
+    msg::Script script;
+    Window<TfrmAnalysis> w(new TfrmAnalysis(nullptr, {}, 2, analysis));
+    setPeriod(w.get(), kFrom, kTo);
+    QCOMPARE(w->QinfoBase.recordCount(), rows);
+    b.cs.loginAsClerk({{2, QStringLiteral("reSaleParticular")}});
+    Connection client;
+    client.setParams(test::clientParams());
+    client.setDatabase(b.cs.db().name());
+    client.open();
+    QVERIFY(client.scalar("select fn_login((select fID from tUser where fCode = 'clerk'), '')").toBool());
+    int read = 0;
+    QCOMPARE(test::errorOf([&] {
+                 QSqlQuery q = client.exec(w->QinfoBase.sql(), w->QinfoBase.params());
+                 while (q.next()) ++read;
+             }),
+             QString());
+    QCOMPARE(read, rows);
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
 }
 
 void TestAnalysesWindows::pageFunctions_data() {
