@@ -9,6 +9,7 @@
 #include "database/connection.h"
 #include "database/proccall.h"
 #include "tests/support/testdb.h"
+#include "tests/support/testhelpers.h"
 
 using namespace tessor;
 using tessor::test::TestDatabase;
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void sellOrder();
     void allOpenOrders_data();
     void allOpenOrders();
+    void totalsFollowTheReports();
 
 private:
     // The rows of `procedure` as "produce order/process:total/today" in their order.
@@ -142,6 +144,33 @@ void TestProgressSql::allOpenOrders() {
     call.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)
         .param(QStringLiteral("@Date"), QMetaType::QDateTime, ProcCall::In, QDateTime(day, QTime(0, 0)));
     QCOMPARE(rows(call, true), expected);
+}
+
+// The totals the procedures read are kept as the clerk reports, corrects and deletes;
+// the clerk cannot write them directly.
+void TestProgressSql::totalsFollowTheReports() {
+    Connection& c = *clerk_;
+    auto progress = [&] {
+        ProcCall call(c, QStringLiteral("pGetSellOrderProgress"));
+        call.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)
+            .param(QStringLiteral("@SOID"), QMetaType::Int, ProcCall::In, 3)
+            .param(QStringLiteral("@Date"), QMetaType::QDateTime, ProcCall::In, QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+        return rows(call, false);
+    };
+    QCOMPARE(progress(), QStringList{"PO13/裁剪/P1:4/4"});
+    const int added = c.scalar("insert into tReport (fDay, fProdID, fProduceID, fProcessID, fQty) "
+                               "select '2026-03-09', fID, 13, 131, 6 from tProduct returning fID")
+                          .toInt();
+    QCOMPARE(progress(), QStringList{"PO13/裁剪/P1:10/4"});
+    c.exec("update tReport set fQty = 10 where fProduceID = 13 and fDay = '2026-03-10'");
+    QCOMPARE(progress(), QStringList{"PO13/裁剪/P1:16/10"});
+    c.exec("update tReport set fDay = '2026-03-12' where fID = :id", {{"id", added}});
+    QCOMPARE(progress(), QStringList{"PO13/裁剪/P1:10/10"});
+    c.exec("delete from tReport where fID = :id", {{"id", added}});
+    QCOMPARE(progress(), QStringList{"PO13/裁剪/P1:10/10"});
+    c.exec("delete from tReport where fProduceID = 13");
+    QCOMPARE(progress(), QStringList{"PO13/裁剪/P1:0/0"});
+    QVERIFY(!test::errorOf([&] { c.exec("update tReportTotal set fQty = 99"); }).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestProgressSql)
