@@ -77,13 +77,13 @@ TfrmInfoBase::TfrmInfoBase(QWidget* owner, const QString& actionName, int module
     editPanel_ = new QWidget(this);
     editLayout_ = new QVBoxLayout(editPanel_);
     editLayout_->setContentsMargins(0, 0, 0, 0);
-    auto* body = new QHBoxLayout;
-    body->addWidget(listPanel_, 1);
-    body->addWidget(editPanel_, 1);
+    body_ = new QHBoxLayout;
+    body_->addWidget(listPanel_, 1);
+    body_->addWidget(editPanel_, 1);
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(4, 0, 4, 4);
     main->setMenuBar(ToolBar);
-    main->addLayout(body, 1);
+    main->addLayout(body_, 1);
 
     // the rule is re-evaluated on every state change, move and field change
     auto rule = [this] { dsBaseInfoStateChange(); };
@@ -376,6 +376,11 @@ ui::DataGrid* TfrmInfoBase::addListGrid(const QList<ui::Column>& columns) {
     listLayout_->addWidget(grid);
     disableWhileEditing(grid);
     return grid;
+}
+
+void TfrmInfoBase::setPanelStretch(int list, int edit) {
+    body_->setStretchFactor(listPanel_, list);
+    body_->setStretchFactor(editPanel_, edit);
 }
 
 void TfrmInfoBase::disableWhileEditing(QWidget* w) {

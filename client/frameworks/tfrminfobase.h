@@ -82,6 +82,8 @@ public:
     // Below the toolbar: the list on the left, the edits on the right.
     QWidget* listPanel() const { return listPanel_; }
     QWidget* editPanel() const { return editPanel_; }
+    // How the width is shared between the list and the edits (1 : 1 unless told).
+    void setPanelStretch(int list, int edit);
 
     // True when no record other than the current one holds `value`: runs the uniqueness
     // SQL (setUniqueSql) with the parameter `param` bound to it. Throws DbError.
@@ -202,6 +204,7 @@ private:
     QWidget* editPanel_;
     QVBoxLayout* listLayout_;
     QVBoxLayout* editLayout_;
+    QHBoxLayout* body_;
     QFormLayout* editForm_ = nullptr;
     QList<QPointer<QWidget>> lockedWhileEditing_;
     QList<ui::Column> findColumns_;

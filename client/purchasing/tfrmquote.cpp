@@ -77,7 +77,8 @@ TfrmQuote::TfrmQuote(QWidget* owner, const QString& actionName, int moduleId, co
     QBaseInfo.setMaster(&QMaster);
     setNavigated(&QMaster);
     ui::guarded(this, [this] { QBaseInfo.attach(); });
-    resize(860, 460);
+    setPanelStretch(decl.listStretch, decl.quoteStretch);
+    resize(920, 460);
     FormCreate();
 }
 
@@ -129,6 +130,8 @@ QuoteDecl productQuotes() {
     d.dropColumns = {{QStringLiteral("fCode"), QStringLiteral("供应商代号"), 80},
                      {QStringLiteral("fName"), QStringLiteral("供应商名称"), 140}};
     d.priceCaption = QStringLiteral("报价金额");
+    d.listStretch = 4;
+    d.quoteStretch = 5;
     return d;
 }
 
@@ -152,6 +155,8 @@ QuoteDecl providerQuotes() {
     d.dropColumns = {{QStringLiteral("fCode"), QStringLiteral("产品代号"), 90},
                      {QStringLiteral("fName"), QStringLiteral("产品名称"), 130}};
     d.priceCaption = QStringLiteral("产品价格");
+    d.listStretch = 2;
+    d.quoteStretch = 5;
     return d;
 }
 

@@ -25,6 +25,8 @@ struct QuoteDecl {
     QList<ui::Column> shown;
     QList<ui::Column> dropColumns;
     QString priceCaption;
+    int listStretch = 1;  // the left list's share of the width against the quotes'
+    int quoteStretch = 1;
 };
 
 // The quote window both ways (by material, by provider). Moving goes through the left

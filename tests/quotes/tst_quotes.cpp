@@ -94,6 +94,8 @@ private Q_SLOTS:
     void withoutInsertRightNoNew();
     void databaseRefuses_data();
     void databaseRefuses();
+    void picture_data() { sides_data(); }
+    void picture();
 };
 
 void TestQuotes::sides_data() {
@@ -263,6 +265,17 @@ void TestQuotes::databaseRefuses() {
     QCOMPARE(test::errorOf([&] { client.exec(sql); }), refusal);
     const QString after = b.c().scalar("select string_agg(to_jsonb(q)::text, ';' order by fID) from tProviderQuote q").toString();
     QCOMPARE(after == before, !refusal.isEmpty());
+}
+
+// Both windows as the buyer sees them, kept under the build's screenshots.
+void TestQuotes::picture() {
+    QFETCH(Side, side);
+    Book b;
+    msg::Script script;
+    Window<TfrmQuote> w(open(side));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    test::screenshot(w.get(), side == Side::Material ? QStringLiteral("product-quotes") : QStringLiteral("provider-quotes"));
 }
 
 QTEST_MAIN(TestQuotes)
