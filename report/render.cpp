@@ -673,33 +673,54 @@ private:
         }
         if (sheets.isEmpty()) sheets.append(QList<int>());
 
-        const int headerRows = nv > 1 ? 2 : 1;
         const double x0 = m_.left;
+        // A cell's text wraps and its row grows to show all of it: names are not cut off.
+        auto heightOf = [&](const QString& text, double width) {
+            const auto lines = breakLines(text, fi.font, width - 2 * CellPadding, true).size();
+            return lines > 1 ? qMax(rh, lines * fi.lineHeight + 2 * CellPadding) : rh;
+        };
+        auto columnCaption = [&](int b) {
+            return b < 0 ? ct.totalCaption() : formatValue(cd.colKeys[b], ct.columnKeyDef().format);
+        };
+        auto headerHeight = [&](const QList<int>& sheet) {
+            double top = rh;  // the column captions' line
+            for (int b : sheet) top = qMax(top, heightOf(columnCaption(b), blockW));
+            double h = nv > 1 ? top + rh : top;
+            for (const auto& k : ct.rowKeys()) h = qMax(h, heightOf(k.caption, k.width));
+            return std::pair{top, h};
+        };
         auto drawHeader = [&](const QList<int>& sheet) {
+            const auto [top, h] = headerHeight(sheet);
             double x = x0;
             for (const auto& k : ct.rowKeys()) {
-                cell(QRectF(x, y_, k.width, rh * headerRows), k.caption, Align::Center, fi);
+                cell(QRectF(x, y_, k.width, h), k.caption, Align::Center, fi);
                 x += k.width;
             }
             for (int b : sheet) {
-                const QString caption = b < 0 ? ct.totalCaption() : formatValue(cd.colKeys[b], ct.columnKeyDef().format);
-                cell(QRectF(x, y_, blockW, rh), caption, Align::Center, fi);
+                cell(QRectF(x, y_, blockW, nv > 1 ? top : h), columnCaption(b), Align::Center, fi);
                 if (nv > 1) {
                     double vx = x;
                     for (const auto& v : ct.values()) {
-                        cell(QRectF(vx, y_ + rh, v.width, rh), v.caption, Align::Center, fi);
+                        cell(QRectF(vx, y_ + top, v.width, h - top), v.caption, Align::Center, fi);
                         vx += v.width;
                     }
                 }
                 x += blockW;
             }
-            y_ += rh * headerRows;
+            y_ += h;
         };
-        auto drawValues = [&](double x, const QList<Acc>* accs) {
+        QHash<int, double> rowHeight;
+        for (int ri : rowOrder) {
+            double h = rh;
+            for (int k = 0; k < ct.rowKeys().size(); ++k)
+                h = qMax(h, heightOf(formatValue(cd.rowKeys[ri][k], ct.rowKeys()[k].format), ct.rowKeys()[k].width));
+            rowHeight.insert(ri, h);
+        }
+        auto drawValues = [&](double x, const QList<Acc>* accs, double h) {
             for (int v = 0; v < nv; ++v) {
                 const auto& def = ct.values()[v];
                 const QString text = accs ? formatValue((*accs)[v].result(def.agg), def.format) : QString();
-                cell(QRectF(x, y_, def.width, rh), text, Align::Right, fi);
+                cell(QRectF(x, y_, def.width, h), text, Align::Right, fi);
                 x += def.width;
             }
         };
@@ -714,14 +735,16 @@ private:
         for (int s = 0; s < sheets.size(); ++s) {
             const QList<int>& sheet = sheets[s];
             if (s > 0) newPage();
-            if (y_ + rh * (headerRows + 1) > bottom_ + Eps && y_ > bodyTop_ + Eps) newPage();
+            const double firstRow = rowOrder.isEmpty() ? rh : rowHeight.value(rowOrder.first());
+            if (y_ + headerHeight(sheet).second + firstRow > bottom_ + Eps && y_ > bodyTop_ + Eps) newPage();
             drawHeader(sheet);
             for (int ri : rowOrder) {
-                ensureRoom(sheet, rh);
+                const double h = rowHeight.value(ri);
+                ensureRoom(sheet, h);
                 double x = x0;
                 for (int k = 0; k < ct.rowKeys().size(); ++k) {
                     const auto& def = ct.rowKeys()[k];
-                    cell(QRectF(x, y_, def.width, rh), formatValue(cd.rowKeys[ri][k], def.format), Align::Left, fi);
+                    cell(QRectF(x, y_, def.width, h), formatValue(cd.rowKeys[ri][k], def.format), Align::Left, fi);
                     x += def.width;
                 }
                 for (int b : sheet) {
@@ -733,18 +756,18 @@ private:
                         const auto it = cd.cells.constFind({ri, b});
                         if (it != cd.cells.constEnd()) accs = &it.value();
                     }
-                    drawValues(x, accs);
+                    drawValues(x, accs, h);
                     x += blockW;
                 }
-                y_ += rh;
+                y_ += h;
             }
             if (ct.columnTotals()) {
                 ensureRoom(sheet, rh);
                 cell(QRectF(x0, y_, headW, rh), ct.totalCaption(), Align::Center, fi);
                 double x = x0 + headW;
                 for (int b : sheet) {
-                    if (b < 0) drawValues(x, &cd.grand);
-                    else drawValues(x, &cd.colTotals[b]);
+                    if (b < 0) drawValues(x, &cd.grand, rh);
+                    else drawValues(x, &cd.colTotals[b], rh);
                     x += blockW;
                 }
                 y_ += rh;

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void growingMemoPushesItemsDown();
     void crossTable();
     void crossTableAcrossSheets();
+    void crossTableRowsGrowForLongNames();
     void documentsAppendAndReportsWithoutData();
     void imagesAndLines();
     void printingKeepsCursor();
@@ -509,6 +510,39 @@ void TestReport::crossTableAcrossSheets() {
     // column totals: process 1 is 10 + 20 + ... + 500
     QVERIFY(lineWith(linesOf(pages[1]), {"合计", "12750", "12800", "12850"}) >= 0);
     QVERIFY(lineWith(linesOf(pages[3]), {"合计", "13100", "13150", "13200", "13250", "13300", "156300"}) >= 0);
+}
+
+// A long product name or process name wraps inside its cell and the row (or the heading)
+// grows to show it whole; the figures stay in their row.
+void TestReport::crossTableRowsGrowForLongNames() {
+    const QString longName = QStringLiteral("全棉斜纹布精梳特宽幅防缩水处理男式长袖衬衫");
+    const QString longProcess = QStringLiteral("后整熨烫折叠包装装箱");
+    MemoryTable progress({"fCode", "fName", "fProcess", "fQty"});
+    progress.addRow({"P-01", longName, QStringLiteral("裁剪"), 12});
+    progress.addRow({"P-01", longName, longProcess, 7});
+    progress.addRow({"P-02", QStringLiteral("短裤"), QStringLiteral("裁剪"), 3});
+    Report r;
+    r.setPage(Paper::A4, Orientation::Landscape, 10);
+    r.crossTable(progress)
+        .rowKey(QStringLiteral("fCode"), QStringLiteral("产品代码"), 16)
+        .rowKey(QStringLiteral("fName"), QStringLiteral("产品名称"), 25)
+        .columnKey(QStringLiteral("fProcess"))
+        .value(QStringLiteral("fQty"), QStringLiteral("累计"), 15);
+    const Document doc = render(r);
+    QCOMPARE(doc.pageCount(), 1);
+    // The cell of a text starting with `head`: its text over all its lines and its height.
+    auto cellOf = [&](const QString& head) -> std::pair<QString, double> {
+        for (const Op& op : doc.data().pages[0].ops)
+            if (op.kind == Op::Kind::Text && op.lines.join(QString()).startsWith(head))
+                return {op.lines.join(QString()), op.rect.height()};
+        return {};
+    };
+    const auto [name, nameHeight] = cellOf(QStringLiteral("全棉"));
+    QCOMPARE(name, longName);
+    QVERIFY(nameHeight > 6.5);  // taller than a plain row
+    QCOMPARE(cellOf(QStringLiteral("后整")).first, longProcess);
+    const QStringList lines = linesOf(pdfText(pdf(doc, QStringLiteral("crossgrow"))));
+    QVERIFY2(lineWith(lines, {"P-02", "短裤", "3", "3"}) >= 0, qPrintable(lines.join(u'\n')));
 }
 
 void TestReport::documentsAppendAndReportsWithoutData() {
