@@ -35,6 +35,10 @@ QString clientMessage(const QString& hostName, const QString& text) {
     return QStringLiteral("MSG来自：") + hostName + kCrLf + QStringLiteral("内容：") + kCrLf + text;
 }
 
+QString emergencyMessage(const QString& ticket) { return QStringLiteral("Emergency~") + ticket; }
+
+QString emergencyReply(const QString& result) { return QStringLiteral("Emergency_") + result; }
+
 QString connectReply(const QString& connectionString) {
     return QStringLiteral("Connect_") + connectionString;
 }
@@ -73,6 +77,9 @@ ClientRequest parseClientMessage(const QString& raw) {
     } else if (m.left(3) == QLatin1String("MSG")) {
         r.kind = ClientRequest::Message;
         r.text = m;
+    } else if (m.left(10) == QLatin1String("Emergency~")) {
+        r.kind = ClientRequest::Emergency;
+        r.ticket = m.mid(10);
     }
     return r;
 }
@@ -87,6 +94,9 @@ ServerEvent parseServerMessage(const QString& raw) {
     } else if (raw.left(3) == QLatin1String("MSG")) {
         e.kind = ServerEvent::Message;
         e.text = raw.mid(3);
+    } else if (raw.left(10) == QLatin1String("Emergency_")) {
+        e.kind = ServerEvent::EmergencyReply;
+        e.text = raw.mid(10);
     }
     return e;
 }

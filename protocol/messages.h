@@ -24,16 +24,20 @@ QString reconnectMessage(const QString& hostName);
 QString openAccountMessage(const QString& accountBook, const QString& userName);
 QString closeMessage();
 QString clientMessage(const QString& hostName, const QString& text);
+// The emergency window's request: a ticket the system database issued for it.
+QString emergencyMessage(const QString& ticket);
 
 // --- server to client ---
 QString connectReply(const QString& connectionString);
 QString disconnectMessage();
 // "MSG" followed, for each line, by CR LF and the line.
 QString serverMessage(const QStringList& lines);
+// The answer to an emergency request: "0" when done, otherwise why not.
+QString emergencyReply(const QString& result);
 
 // A client message as the server reads it (after trimming).
 struct ClientRequest {
-    enum Kind { Unknown, Connect, Close, OpenAccount, Message };
+    enum Kind { Unknown, Connect, Close, OpenAccount, Message, Emergency };
     Kind kind = Unknown;
     QString linkKind;     // Connect: characters 8 to 10
     // Connect: character 11 to the end after a link kind "Lan" or "Rem"; otherwise
@@ -44,6 +48,7 @@ struct ClientRequest {
     QString userName;     // OpenAccount
     QString text;         // Message: the whole trimmed message
     bool openAccountValid = false;  // OpenAccount: both markers, in order
+    QString ticket;       // Emergency
 };
 ClientRequest parseClientMessage(const QString& raw);
 // A Connect whose characters 8 to 10 are "Lan" or "Rem": the greeting that is answered.
@@ -51,10 +56,10 @@ bool hasLinkKind(const ClientRequest& r);
 
 // A server message as the client reads it (not trimmed as a whole).
 struct ServerEvent {
-    enum Kind { Unknown, ConnectReply, Disconnect, Message };
+    enum Kind { Unknown, ConnectReply, Disconnect, Message, EmergencyReply };
     Kind kind = Unknown;
     QString connectionString;  // ConnectReply: from character 9, trimmed
-    QString text;              // Message: from character 4
+    QString text;              // Message: from character 4; EmergencyReply: the result
 };
 ServerEvent parseServerMessage(const QString& raw);
 

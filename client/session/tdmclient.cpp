@@ -173,6 +173,9 @@ void TdmClient::handle(const QString& message) {
         case protocol::ServerEvent::Message:
             msg::information(boxParent(), protocol::serverMessageBoxText(QDateTime::currentDateTime(), e.text));
             break;
+        case protocol::ServerEvent::EmergencyReply:
+            Q_EMIT emergencyReplied(e.text);
+            break;
         case protocol::ServerEvent::Unknown:
             break;
     }

@@ -83,6 +83,8 @@ Q_SIGNALS:
     // the box that says so. Nothing reconnects it: the run goes on without a server.
     void linkLost();
     void socketError(tessor::client::TdmClient::SocketErrorKind kind);
+    // The server's answer to an emergency request: "0" when done, otherwise why not.
+    void emergencyReplied(const QString& result);
 
 private:
     void tellReopened();

@@ -5,6 +5,7 @@
 #include "client/session/tfrmchangepwd.h"
 #include "client/session/tfrmsendmessage.h"
 #include "client/shell/tfrmbasecompanyinfo.h"
+#include "client/shell/tfrmbaseemergy.h"
 #include "client/shell/windowregistry.h"
 
 namespace tessor::client {
@@ -16,6 +17,7 @@ void registerShellWindows() {
     registerWindowClass<TfrmBaseCompanyInfo>("TfrmBaseCompanyInfo");
     registerDialogClass<TfrmChangePWD>("TfrmChangePWD");
     registerDialogClass<TfrmSendMessage>("TfrmSendMessage");
+    registerDialogClass<TfrmBaseEmergy>("TfrmBaseEmergy");
 }
 
 }  // namespace tessor::client

@@ -491,4 +491,32 @@ void AccountBooks::remove(int accountId) {
     reloadQuietly(dm_);
 }
 
+void AccountBooks::detach(int accountId) {
+    const Row r = row(accountId);
+    if (dm_.statePending()) dm_.reloadState();
+    ProcCall call(dm_.sys(), QStringLiteral("spDoAccountSet"));
+    call.param(QStringLiteral("@RETURN_VALUE"), QMetaType::Int, ProcCall::ReturnValue)
+        .param(QStringLiteral("@nType"), QMetaType::Int, ProcCall::In, -1)
+        .param(QStringLiteral("@dbname"), QMetaType::QString, ProcCall::In, r.database)
+        .param(QStringLiteral("@AccSetName"), QMetaType::QString, ProcCall::In, r.name);
+    call.exec();
+    reloadQuietly(dm_);
+}
+
+void AccountBooks::redeemEmergencyTicket(const QString& ticket) {
+    // used up whatever follows; the administrator must still hold the right
+    QSqlQuery q = dm_.sys().exec(
+        QStringLiteral("delete from tEmergencyTicket t where eToken = :t "
+                       "and eIssued >= localtimestamp(0) - interval '5 minutes' "
+                       "and exists (select 1 from tSystemManager m where m.sID = t.eManagerID and m.sOpeB = 1) "
+                       "returning eAccountID, eDelete"),
+        {{QStringLiteral("t"), ticket}});
+    if (!q.next()) throw DbError(QStringLiteral("请求无效或已过期！"));
+    const int id = q.value(0).toInt();
+    if (q.value(1).toInt() == 1)
+        remove(id);
+    else
+        detach(id);
+}
+
 }  // namespace tessor::server

@@ -63,6 +63,13 @@ public:
     // transaction that commits only after the database is dropped, so a failure
     // leaves both in place.
     void remove(int accountId);
+    // Takes the book off the list and leaves its database as it is; refused while a
+    // client has the book open.
+    void detach(int accountId);
+    // The request of a client's emergency window: a ticket the system database issued
+    // to an administrator who may delete books, good once and for five minutes. The
+    // book is detached, or removed when the ticket says so.
+    void redeemEmergencyTicket(const QString& ticket);
 
     // Messages of the failures the dialogs name.
     static QString badBackupText();

@@ -108,6 +108,20 @@ void ServerCore::handle(const QString& ip, quint16 port, const QString& message,
             if (!now.isValid()) now = QDateTime::currentDateTime();
             entries += protocol::receivedEntries(now, r.text);
             break;
+        case ClientRequest::Emergency: {
+            QString result = QStringLiteral("0");
+            try {
+                AccountBooks(dm_).redeemEmergencyTicket(r.ticket);
+            } catch (const DbError& e) {
+                result = e.message();
+            }
+            sessions_.send(ip, port, protocol::emergencyReply(result));
+            note(QStringLiteral("紧急窗口（%1:%2）：%3")
+                     .arg(ip)
+                     .arg(port)
+                     .arg(result == QLatin1String("0") ? QStringLiteral("帐套已处理") : result));
+            break;
+        }
         case ClientRequest::Unknown:
             break;
     }

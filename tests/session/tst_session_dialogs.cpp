@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +13,7 @@
 #include "client/session/tfrmchangepwd.h"
 #include "client/session/tfrmsendmessage.h"
 #include "client/shell/tfrmbasecompanyinfo.h"
+#include "client/shell/tfrmbaseemergy.h"
 #include "client/shell/windowregistry.h"
 #include "client/shell/windows.h"
 #include "protocol/messages.h"
@@ -44,6 +47,10 @@ private Q_SLOTS:
     void companyEditRight_data();
     void companyEditRight();
     void companyNameRequiredByTheDatabase();
+
+    void emergency_data();
+    void emergency();
+    void emergencyTicketsAreGoodOnce();
 
 private:
     QString company(const char* column) {
@@ -305,6 +312,134 @@ void TestSessionDialogs::companyNameRequiredByTheDatabase() {
     // the server sets up a new book before the company may be named
     cs_->db().connection().exec("update tCompanyInfo set fCompanyName = ''");
     QCOMPARE(company("fCompanyName"), QString());
+}
+
+namespace {
+
+// A linked client, an account book "甲" listed in the system database, and two server
+// administrators with the password "Secret": boss may delete books, clerk may not.
+struct EmergencyBook : LinkedClient {
+    test::TestDatabase book{test::TestDatabase::Account};
+    int id = 0;
+
+    bool setUp() {
+        if (!start()) return false;
+        sys.run(QStringLiteral("insert into tSystemManager (sCode, sName, sPassword, sOpeB) values "
+                               "('boss', '老板', fn_pwhash('Secret'), 1), ('clerk', '职员', fn_pwhash('Secret'), 0)"));
+        id = sys.connection()
+                 .scalar("insert into tAccount (aName, aDataBaseName) values ('甲', :d) returning aId", {{"d", book.name()}})
+                 .toInt();
+        client->reloadAccountBooks();
+        return true;
+    }
+    bool listed() { return sys.connection().scalar("select count(*) from tAccount where aId = :i", {{"i", id}}).toInt() == 1; }
+    bool exists() {
+        return sys.connection().scalar("select count(*) from pg_database where datname = :d", {{"d", book.name()}}).toInt() == 1;
+    }
+    int tickets() { return sys.connection().scalar("select count(*) from tEmergencyTicket").toInt(); }
+};
+
+}  // namespace
+
+void TestSessionDialogs::emergency_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("deleteBook");
+    QTest::addColumn<bool>("inUse");        // a client has the book open
+    QTest::addColumn<bool>("confirmed");    // the question answered OK
+    QTest::addColumn<QString>("box");       // after the question; what it starts with
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<bool>("exists");
+    const QString wrong = "输入的用户名或密码有误！";
+    QTest::newRow("question declined") << "boss" << "Secret" << true << false << false << "" << true << true;
+    QTest::newRow("wrong password") << "boss" << "Secre" << true << false << true << wrong << true << true;
+    QTest::newRow("user name in another case") << "BOSS" << "Secret" << true << false << true << wrong << true << true;
+    QTest::newRow("no right to delete books")
+        << "clerk" << "Secret" << true << false << true << "删除数据失败，请采用其他办法处理！\r\n您没有删除帐套的权限！"
+        << true << true;
+    QTest::newRow("book in use") << "boss" << "Secret" << true << true << true << "帐套删除失败！\r\n帐套“甲”正在被客户端"
+                                 << true << true;
+    QTest::newRow("hidden, password letters in any case")
+        << "boss" << "SECRET" << false << false << true << "帐套%1删除成功！" << false << true;
+    QTest::newRow("deleted") << "boss" << "Secret" << true << false << true << "帐套%1删除成功！" << false << false;
+}
+
+void TestSessionDialogs::emergency() {
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, deleteBook);
+    QFETCH(bool, inUse);
+    QFETCH(bool, confirmed);
+    QFETCH(QString, box);
+    QFETCH(bool, listed);
+    QFETCH(bool, exists);
+    msg::Script script;
+    EmergencyBook b;
+    QVERIFY(b.setUp());
+    if (inUse) {
+        QVERIFY(b.client->send(protocol::openAccountMessage("甲", "admin")));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return b.sys.connection().scalar("select count(*) from tState where lAccountName = '甲'").toInt() == 1; },
+            5000));
+    }
+    // the main window's dialog
+    const DialogFactory* factory = dialogClassFactory("TfrmBaseEmergy");
+    QVERIFY(factory);
+    std::unique_ptr<QDialog> d((*factory)(nullptr));
+    auto* w = qobject_cast<TfrmBaseEmergy*>(d.get());
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QString("紧急窗口"));
+    w->show();
+    QVERIFY(w->rbDelete->isChecked());
+    QCOMPARE(w->edPassword->echoMode(), QLineEdit::Password);
+    QVERIFY(w->QAccount.locate("aId", {b.id}));
+    w->edUser->setText(user);
+    w->edPassword->setText(password);
+    (deleteBook ? w->rbDelete : w->rbDetach)->setChecked(true);
+    script.answer(confirmed ? msg::Answer::Ok : msg::Answer::Cancel);
+    w->btnOk->click();
+    const QStringList texts = script.texts();
+    QCOMPARE(texts.value(0), QString("你确定要删除当前选中的数据库吗?"));
+    QCOMPARE(texts.size(), box.isEmpty() ? 1 : 2);
+    if (!box.isEmpty()) QVERIFY2(texts[1].startsWith(box.arg(b.book.name())), qPrintable(texts[1]));
+    QCOMPARE(b.listed(), listed);
+    QCOMPARE(b.exists(), exists);
+    QCOMPARE(w->isVisible(), listed);  // closed once done
+    QCOMPARE(b.tickets(), 0);           // none left to use again
+}
+
+void TestSessionDialogs::emergencyTicketsAreGoodOnce() {
+    msg::Script script;
+    EmergencyBook b;
+    QVERIFY(b.setUp());
+    // the client's login: tickets, but no hashes and no tickets of others
+    Connection c;
+    c.setParams(test::clientParams());
+    c.setDatabase(b.sys.name());
+    c.open();
+    const QString ticketSql = "select fn_emergency_ticket(:c, :p, :i, false)";
+    QVERIFY(c.scalar(ticketSql, {{"c", "boss"}, {"p", "wrong"}, {"i", b.id}}).isNull());
+    const QString ticket = c.scalar(ticketSql, {{"c", "boss"}, {"p", "Secret"}, {"i", b.id}}).toString();
+    QVERIFY(ticket.size() >= 32);
+    for (const char* sql : {"select * from tEmergencyTicket", "select sPassword from tSystemManager",
+                            "delete from tEmergencyTicket"})
+        QVERIFY2(!test::errorOf([&] { c.exec(sql); }).isEmpty(), sql);
+
+    QSignalSpy replies(b.client.get(), &TdmClient::emergencyReplied);
+    QVERIFY(b.client->send(protocol::emergencyMessage(ticket)));
+    QVERIFY(replies.wait(10000));
+    QCOMPARE(replies.last().first().toString(), QString("0"));
+    QVERIFY(!b.listed());
+    QVERIFY(b.exists());  // taken off the list only
+    // the same ticket again, and one made up
+    b.sys.run(QStringLiteral("insert into tAccount (aId, aName, aDataBaseName) overriding system value "
+                             "values (%1, '甲', '%2')").arg(b.id).arg(b.book.name()));
+    for (const QString& t : {ticket, QString(48, u'0')}) {
+        QVERIFY(b.client->send(protocol::emergencyMessage(t)));
+        QVERIFY(replies.wait(10000));
+        QCOMPARE(replies.last().first().toString(), QString("请求无效或已过期！"));
+    }
+    QVERIFY(b.listed());
 }
 
 QTEST_MAIN(TestSessionDialogs)
