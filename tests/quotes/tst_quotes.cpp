@@ -173,9 +173,19 @@ void TestQuotes::newQuoteTakesRowAndToday() {
     // a quote without the other side is refused with the table's message
     QVERIFY(!w->acSaveExecute());
     QCOMPARE(script.last(), side == Side::Material ? "供应商不能为空" : "产品不能为空");
-    w->QBaseInfo.setValue(pickedKey(side), other);
-    w->QBaseInfo.setValue(QStringLiteral("fUnitPrice"), 9.75);
-    w->QBaseInfo.setValue(QStringLiteral("fDate"), QDate(2020, 5, 6));  // typed, then replaced
+    // as typed into the grid: the other side through its drop-down, a price, a date
+    ui::RecordSetModel* m = w->quoteGrid->gridModel();
+    const int row = w->QBaseInfo.currentIndex();
+    QVERIFY(m->setData(m->index(row, w->quoteGrid->columnOf(QStringLiteral("sCode"))), other,
+                       ui::RecordSetModel::KeyRole));
+    QCOMPARE(w->QBaseInfo.value(pickedKey(side)).toInt(), other);
+    const QModelIndex price = m->index(row, w->quoteGrid->columnOf(QStringLiteral("fUnitPrice")));
+    QVERIFY(!m->setData(price, QStringLiteral("-1")));
+    QCOMPARE(script.last(), QStringLiteral("“-1”不在允许的范围内（%1不能小于 0）")
+                                .arg(side == Side::Material ? "报价金额" : "产品价格"));
+    QVERIFY(m->setData(price, QStringLiteral("9.75")));
+    QVERIFY(m->setData(m->index(row, w->quoteGrid->columnOf(QStringLiteral("fDate"))), QStringLiteral("2020-05-06")));
+    QCOMPARE(w->QBaseInfo.value(QStringLiteral("fDate")).toDate(), QDate(2020, 5, 6));  // typed, then replaced
     QVERIFY2(w->acSaveExecute(), qPrintable(script.last()));
     QVERIFY(!w->isEditing());
 
