@@ -23,6 +23,7 @@ TfrmQuote::TfrmQuote(QWidget* owner, const QString& actionName, int moduleId, co
     setWindowTitle(decl.caption);
     QMaster.setSql(decl.listSql);
     QMaster.setPaging(RecordSet::kPageRows, QStringLiteral("fCode;fID"));  // grows without bound
+    QPicked.readOnDemand();  // as do the products and providers picked from
     ui::guarded(this, [this] {
         QPicked.open();
         QMaster.open();
@@ -64,9 +65,7 @@ TfrmQuote::TfrmQuote(QWidget* owner, const QString& actionName, int moduleId, co
     quoteGrid = new ui::DataGrid(&QBaseInfo, editPanel());
     quoteGrid->setObjectName(QStringLiteral("quoteGrid"));
     quoteGrid->setColumns(gridColumnsOf(fields));
-    ui::LookupSpec drop;
-    drop.list = &QPicked;
-    drop.listKey = QStringLiteral("fID");
+    ui::LookupSpec drop = QPicked.lookupSpec();
     drop.displayField = decl.shown.value(0).field;
     drop.columns = decl.dropColumns;
     quoteGrid->setLookup(firstColumn_, decl.pickedKey, drop);
