@@ -23,7 +23,7 @@ TfrmQuote::TfrmQuote(QWidget* owner, const QString& actionName, int moduleId, co
     setWindowTitle(decl.caption);
     QMaster.setSql(decl.listSql);
     QMaster.setPaging(RecordSet::kPageRows, QStringLiteral("fCode;fID"));  // grows without bound
-    QPicked.readOnDemand();  // as do the products and providers picked from
+    QPicked.readOnDemand();  // products and providers grow without bound too: read as rows need them
     ui::guarded(this, [this] {
         QPicked.open();
         QMaster.open();
