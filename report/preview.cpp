@@ -84,7 +84,7 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     print_->setShortcut(QKeySequence::Print);
     export_ = toolBar_->addAction(QStringLiteral("导出PDF"), this, [this] { exportPdf(); });
     toolBar_->addSeparator();
-    toolBar_->addAction(QStringLiteral("关闭"), this, &PreviewWidget::closeRequested);
+    close_ = toolBar_->addAction(QStringLiteral("关闭"), this, &PreviewWidget::closeRequested);
     pageLabel_ = new QLabel(this);
     pageLabel_->setContentsMargins(8, 0, 8, 0);
     toolBar_->addSeparator();

@@ -29,6 +29,8 @@ public:
     QToolBar* toolBar() const { return toolBar_; }
     QString pageText() const;                  // "第 N 页 共 M 页"
     QScrollArea* scrollArea() const { return scroll_; }
+    // "关闭" (closeRequested); a window with a close button of its own hides it.
+    QAction* closeAction() const { return close_; }
 
 public Q_SLOTS:
     void setPage(int page);
@@ -65,7 +67,7 @@ private:
     QScrollArea* scroll_;
     PageView* view_;
     QLabel* pageLabel_;
-    QAction *first_, *prior_, *next_, *last_, *print_, *export_;
+    QAction *first_, *prior_, *next_, *last_, *print_, *export_, *close_;
 };
 
 class PreviewDialog : public QDialog {

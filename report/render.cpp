@@ -744,7 +744,7 @@ private:
                 double x = x0;
                 for (int k = 0; k < ct.rowKeys().size(); ++k) {
                     const auto& def = ct.rowKeys()[k];
-                    cell(QRectF(x, y_, def.width, h), formatValue(cd.rowKeys[ri][k], def.format), Align::Left, fi);
+                    cell(QRectF(x, y_, def.width, h), formatValue(cd.rowKeys[ri][k], def.format), def.align, fi);
                     x += def.width;
                 }
                 for (int b : sheet) {

@@ -203,8 +203,9 @@ CrossTable& Section::crossTable(std::shared_ptr<const DataSource> source) {
 
 // ---- CrossTable -------------------------------------------------------------------------------
 
-CrossTable& CrossTable::rowKey(const QString& field, const QString& caption, double width, const QString& format) {
-    rowKeys_ << Key{field, caption, format, width};
+CrossTable& CrossTable::rowKey(const QString& field, const QString& caption, double width, const QString& format,
+                              Align align) {
+    rowKeys_ << Key{field, caption, format, width, align};
     return *this;
 }
 

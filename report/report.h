@@ -267,7 +267,8 @@ class CrossTable {
 public:
     explicit CrossTable(std::shared_ptr<const DataSource> source) : source_(std::move(source)) {}
 
-    CrossTable& rowKey(const QString& field, const QString& caption, double width, const QString& format = {});
+    CrossTable& rowKey(const QString& field, const QString& caption, double width, const QString& format = {},
+                       Align align = Align::Left);
     CrossTable& columnKey(const QString& field, const QString& format = {});
     CrossTable& value(const QString& field, const QString& caption, double width, Agg agg = Agg::Sum,
                       const QString& format = {});
@@ -279,7 +280,7 @@ public:
     CrossTable& setSortRows(bool on = true) { sortRows_ = on; return *this; }
     CrossTable& setTop(double gap) { top_ = gap; return *this; }  // space above it
 
-    struct Key { QString field, caption, format; double width = 0; };
+    struct Key { QString field, caption, format; double width = 0; Align align = Align::Left; };
     struct Value { QString field, caption, format; double width = 0; Agg agg = Agg::Sum; };
     const DataSource* source() const { return source_.get(); }
     const QList<Key>& rowKeys() const { return rowKeys_; }

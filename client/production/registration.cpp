@@ -5,6 +5,7 @@
 #include "client/production/tfrmproduceflowcard.h"
 #include "client/production/tfrmproduceorder.h"
 #include "client/production/tfrmqualitycheck.h"
+#include "client/production/tfrmqueryprogress.h"
 #include "client/shell/windowregistry.h"
 
 namespace tessor::client {
@@ -48,6 +49,19 @@ void registerProductionWindows() {
     registerWindowClass(QStringLiteral("TfrmQualityCheckCY"),
                         [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
                             return new TfrmQualityCheck(owner, actionName, moduleId, TfrmQualityCheck::Garment);
+                        });
+    registerWindowClass(QStringLiteral("TfrmQueryProgress"),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmQueryProgress(owner, actionName, moduleId);
+                        });
+    registerWindowClass(QStringLiteral("TfrmQueryProgressAllSO"),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmQueryProgressAllSO(owner, actionName, moduleId);
+                        });
+    registerWindowClass(QStringLiteral("TfrmQueryProgressAllSOOneDay"),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmQueryProgressAllSO(owner, actionName, moduleId,
+                                                              TfrmQueryProgressAllSO::Kind::OneDay);
                         });
 }
 
