@@ -119,23 +119,16 @@ TfrmPartnerAccountIO::TfrmPartnerAccountIO(QWidget* owner, const QString& action
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
 
-    btQuery = new QPushButton(QStringLiteral("统计[&Q]"), this);
-    btQuery->setObjectName(QStringLiteral("btQuery"));
-    btPrint = new QPushButton(QStringLiteral("打印[&P]"), this);
-    btPrint->setObjectName(QStringLiteral("btPrint"));
-    btExit = new QPushButton(QStringLiteral("退出[&E]"), this);
-    btExit->setObjectName(QStringLiteral("btExit"));
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {btQuery, btPrint, btExit}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
+    const StatisticsButtons buttons = statisticsButtons(this, [this] { return grid; });
+    btQuery = buttons.query;
+    btPrint = buttons.print;
+    btExport = buttons.exportCsv;
+    btExit = buttons.exit;
 
     auto* head = new QHBoxLayout;
     head->addLayout(fields, 1);
     head->addSpacing(12);
-    head->addLayout(buttons);
+    head->addLayout(buttons.column);
 
     grid = new ui::DataGrid(&QResult, this);
     grid->setObjectName(QStringLiteral("grid"));
@@ -161,7 +154,6 @@ TfrmPartnerAccountIO::TfrmPartnerAccountIO(QWidget* owner, const QString& action
     connect(btPartner, &QToolButton::clicked, this, [this, customer] { partnerPicked(pick(customer ? Picker::Customer : Picker::Provider, this)); });
     connect(btQuery, &QPushButton::clicked, this, [this] { btQueryClick(); });
     connect(btPrint, &QPushButton::clicked, this, &TfrmPartnerAccountIO::btPrintClick);
-    connect(btExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void TfrmPartnerAccountIO::showPartner(const QVariant& code, const QVariant& name, const QVariant& paySum,

@@ -41,6 +41,7 @@ public:
     QLineEdit* edRemain;
     QPushButton* btQuery;  // "统计[&Q]"
     QPushButton* btPrint;  // "打印[&P]"
+    QPushButton* btExport;  // "导出[&X]"
     QPushButton* btExit;   // "退出[&E]"
     ui::DataGrid* grid;
 

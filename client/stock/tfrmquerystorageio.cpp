@@ -123,23 +123,16 @@ TfrmQueryStorageIO::TfrmQueryStorageIO(QWidget* owner, const QString& actionName
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
 
-    btQuery = new QPushButton(QStringLiteral("统计[&Q]"), this);
-    btQuery->setObjectName(QStringLiteral("btQuery"));
-    btPrint = new QPushButton(QStringLiteral("打印[&P]"), this);
-    btPrint->setObjectName(QStringLiteral("btPrint"));
-    btExit = new QPushButton(QStringLiteral("退出[&E]"), this);
-    btExit->setObjectName(QStringLiteral("btExit"));
-    for (QPushButton* b : {btQuery, btPrint, btExit}) b->setAutoDefault(false);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(btQuery);
-    buttons->addWidget(btPrint);
-    buttons->addWidget(btExit);
-    buttons->addStretch(1);
+    const StatisticsButtons buttons = statisticsButtons(this, [this] { return grid; });
+    btQuery = buttons.query;
+    btPrint = buttons.print;
+    btExport = buttons.exportCsv;
+    btExit = buttons.exit;
 
     auto* top = new QHBoxLayout;
     top->addLayout(fields, 1);
     top->addSpacing(12);
-    top->addLayout(buttons);
+    top->addLayout(buttons.column);
 
     grid = new ui::DataGrid(&QResult, this);
     grid->setObjectName(QStringLiteral("grid"));
@@ -168,7 +161,6 @@ TfrmQueryStorageIO::TfrmQueryStorageIO(QWidget* owner, const QString& actionName
     connect(cbStorage, &ui::LookupCombo::keyChosen, this, &TfrmQueryStorageIO::chooseStorage);
     connect(btQuery, &QPushButton::clicked, this, [this] { btQueryClick(); });
     connect(btPrint, &QPushButton::clicked, this, &TfrmQueryStorageIO::btPrintClick);
-    connect(btExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void TfrmQueryStorageIO::pickProduct() { productPicked(pick(Picker::Product, this)); }

@@ -46,6 +46,7 @@ public:
     QLineEdit* edUnit;
     QPushButton* btQuery;  // "统计[&Q]"
     QPushButton* btPrint;  // "打印[&P]"
+    QPushButton* btExport;  // "导出[&X]"
     QPushButton* btExit;   // "退出[&E]"
     ui::DataGrid* grid;
 

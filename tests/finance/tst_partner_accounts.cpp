@@ -5,11 +5,13 @@
 // the balance lists with their footers and printed total; the page functions.
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +19,7 @@
 #include "client/finance/tfrmaccountpartner.h"
 #include "client/finance/tfrminitaccount.h"
 #include "client/finance/tfrmpartneraccountio.h"
+#include "client/frameworks/gridexport.h"
 #include "client/frameworks/pickers.h"
 #include "client/shell/windows.h"
 #include "report/document.h"
@@ -314,6 +317,19 @@ update tMaterielIn set fSubmitFlag = 1, fSubmitUser = '审核', fSubmitDate = cu
     QVERIFY2(rows[2].startsWith(u'|' + no + u'|') && rows[2].endsWith("(弃审)|0.00|20.00|100.00|20.00|80.00"),
              qPrintable(rows[2]));
     QCOMPARE(rows[3], QStringLiteral("||本月累计|20.00|20.00|||"));
+
+    // 导出 writes the rows the grid shows under its heads
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("statement.csv"));
+    client::setExportPathChooser([&](QWidget*, const QString&) { return path; });
+    w->btExport->click();
+    client::setExportPathChooser({});
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("日期,")), qPrintable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral(",,期初,,,100,20,80"));
 }
 
 // No movement in the period: the failure, no rows (the opening row neither); a grid
