@@ -100,6 +100,10 @@ int main(int argc, char* argv[]) {
     }
     std::printf("pGetProgressAll over 5,000 open sell orders: %d rows, done %.0f: %.1f ms (median of %d; goal <= 300 ms)\n",
                 rows, total, median(t), rounds);
+    t.clear();
+    for (int r = 0; r < rounds; ++r)
+        t.push_back(timeMs([&] { c.scalar(QStringLiteral("select count(fQty) from pGetProgressAll(:d)"), {{"d", day}}); }));
+    std::printf("  of which the database alone (the rows counted where they are made): %.1f ms\n", median(t));
 
     t.clear();
     for (int r = 0; r < rounds; ++r) {
