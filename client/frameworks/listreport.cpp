@@ -22,11 +22,19 @@ void buildListReport(report::Report& r, const report::DataSource& rows, const Li
     r.setData(rows);
 
     const QStringList lines = list.subtitle.isEmpty() ? QStringList() : list.subtitle.split(u'\n');
-    const qsizetype n = lines.size();
+    const qsizetype heads = list.head.size();
+    // the print date stands beside the last subtitle line, or on a line of its own
+    const qsizetype n = heads + (lines.isEmpty() && heads ? 1 : lines.size());
     auto& t = r.band(Band::Title, n ? 20 + 6 * n : 20);
     t.company(0, 0, page, 6, Align::Center).size(11);
     t.text(0, 7, page, 9, list.title, Align::Center).size(16).bold();
-    for (qsizetype i = 0; i < n; ++i) t.text(left, 19 + 6 * i, i + 1 < n ? width : width / 2, 5, lines[i]).size(10);
+    for (qsizetype i = 0; i < heads; ++i) {
+        const QStringList& items = list.head[i];
+        const double w = items.isEmpty() ? width : width / items.size();
+        for (qsizetype k = 0; k < items.size(); ++k) t.text(left + w * k, 19 + 6 * i, w - 1, 5, items[k]).size(10);
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        t.text(left, 19 + 6 * (heads + i), i + 1 < lines.size() ? width : width / 2, 5, lines[i]).size(10);
     t.text(left + width / 2, n ? 19 + 6 * (n - 1) : 15, width / 2, 5,
            QString(list.dateText).arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))), Align::Right)
         .size(9);

@@ -30,6 +30,9 @@ struct ListColumn {
 struct ListReport {
     QString title;
     QString subtitle;
+    // Lines of "caption：value" items above the subtitle, each line's items in equal
+    // columns across the list (a bill's or an order's header).
+    QList<QStringList> head;
     QList<ListColumn> columns;
     QString countText = QStringLiteral("共 %1 条记录");
     QString sumField;

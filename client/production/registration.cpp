@@ -58,6 +58,10 @@ void registerProductionWindows() {
                         [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
                             return new TfrmQueryProgressAllSO(owner, actionName, moduleId);
                         });
+    registerWindowClass(QStringLiteral("TfrmProgressTakeMateriel"),
+                        [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
+                            return new TfrmProgressTakeMateriel(owner, actionName, moduleId);
+                        });
     registerWindowClass(QStringLiteral("TfrmQueryProgressAllSOOneDay"),
                         [](QWidget* owner, int moduleId, const QString& actionName) -> QWidget* {
                             return new TfrmQueryProgressAllSO(owner, actionName, moduleId,

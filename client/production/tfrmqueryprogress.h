@@ -12,7 +12,10 @@
 #include "dataset/recordset.h"
 
 class QAction;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QToolBar;
 
 namespace tessor::report {
@@ -123,6 +126,55 @@ private:
     RecordCore* core_;
     TfrmLookupBase* searchDialog_ = nullptr;
     std::optional<QVariant> shownOrder_;
+};
+
+// The materiel issued for one produce order of a sell order ("生产进度领料查询"): 打开
+// chooses a confirmed sell order, the moves go through its produce orders, and for the
+// current one the confirmed issues (returns taken off) to the processes of its plan in
+// the chosen days, summed per materiel ("汇总数据") or line by line ("明细数据").
+class TfrmProgressTakeMateriel : public TfrmQueryBase {
+    Q_OBJECT
+
+public:
+    TfrmProgressTakeMateriel(QWidget* owner, const QString& actionName = {}, int moduleId = 0);
+
+    data::RecordSet QSellOrder;  // the confirmed orders 打开 chooses from
+    data::RecordSet QProduce;    // the chosen order's produce orders with their plans
+    data::RecordSet QLines;      // the issue lines of the current produce order
+    data::RecordSet QSummary;    // them summed per materiel
+    bool CanPrint = false;
+
+    QToolBar* ToolBar;
+    QAction* accOpen;  // "打开"
+    QAction* acFirst;  // "首张"
+    QAction* acPrior;  // "上张"
+    QAction* acNext;   // "下张"
+    QAction* acLast;   // "末张"
+    QAction* acPrint;  // "打印"
+    QAction* acExit;   // "关闭"
+    ui::DateEdit* dtpBegin;  // "开始日期："
+    ui::DateEdit* dtpEnd;    // "结束日期："
+    QRadioButton* rbSum;     // "汇总数据"
+    QRadioButton* rbDetail;  // "明细数据"
+    ui::DataGrid* produceGrid;
+    ui::DataGrid* summaryGrid;
+    ui::DataGrid* lineGrid;
+    // The chosen order's header, read-only: 销售单号, 合同号, 公司编码, 公司名称, 制单日期, 交货日期.
+    QList<QLineEdit*> edOrder;
+
+    // 打开: the sell-order list; true when an order was chosen.
+    bool accOpenExecute();
+    // Chooses the order of QSellOrder's current row (what OK in the list does).
+    void chooseOrder();
+    // The printed report of the grid on show.
+    report::Document renderReport();
+
+private:
+    void reloadIssues();
+    void updateActions();
+
+    RecordCore* core_;
+    QVariant order_;  // the chosen sell order; null before 打开
 };
 
 }  // namespace tessor::client

@@ -3,12 +3,15 @@
 // day on show are not read again, the sell-order search, a plan wider than a sheet going
 // on over a second one with the row headings, and the page functions.
 #include <QAction>
+#include <QApplication>
+#include <QTableView>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,10 +26,13 @@
 #include "tests/support/clientsession.h"
 #include "tests/support/pdftext.h"
 #include "tests/support/testhelpers.h"
+#include "widgets/datagrid.h"
 #include "widgets/dateedit.h"
+#include "widgets/finddialog.h"
 #include "widgets/msgbox.h"
 
 using namespace tessor;
+using client::TfrmProgressTakeMateriel;
 using client::TfrmQueryProgress;
 using client::TfrmQueryProgressAllSO;
 using test::squeezed;
@@ -57,6 +63,36 @@ select d, p.fID, 15, 600 + g, g * m from tProduct p, generate_series(1, 14) g,
        (values (date '2026-03-09', 1), (date '2026-03-10', 10)) x(d, m) where p.fCode = 'P2';
 )";
 
+// Materiel of produce order 10 (plan 10: processes 101 to 103): confirmed issues on
+// 2026-03-05 (100 fabric, 500 buttons) and 03-10 (20 fabric), a return of 10 fabric on
+// 03-08, an unconfirmed issue of 999 and one after the period; the buttons have no
+// reference price. Sell order 6, finished, has no produce orders.
+const char* const kMateriel = R"(
+insert into tUnits (fName) values ('米'), ('粒');
+insert into tProduct (fCode, fName, fTypeID, fUnitsName, fPrePrice) select 'M1', '全棉府绸', fID, '米', 12.5 from tProductType;
+insert into tProduct (fCode, fName, fTypeID, fUnitsName) select 'M2', '树脂纽扣', fID, '粒' from tProductType;
+insert into tStorage (fCode, fName) values ('S1', '面料仓'), ('S2', '车间仓');
+insert into tDepartment (fCode, fName) values ('01', '裁剪车间');
+insert into tSellOrder (fID, fNO, fCustomerID, fShipDate, fSubmitFlag, fFinishFlag)
+select 6, 'SO6', fID, date '2026-05-01', 1, 1 from tCustomer;
+alter table tTakeMateriel disable trigger user;
+alter table tTakeMaterielSub disable trigger user;
+alter table tReturnMateriel disable trigger user;
+alter table tReturnMaterielSub disable trigger user;
+insert into tTakeMateriel (fID, fNO, fHandWorkNO, fDate, fSubmitFlag, fProduceID, fDOID, fOutDep, fOutDepot, fInDep, fInDepot)
+select x.id, x.no, 'SG' || x.id, x.d::date, x.s, 10, x.p, d.fID, st.fID, d.fID, st.fID + 1 from tDepartment d, tStorage st,
+  (values (1, 'LL1', '2026-03-05', 1, 101), (2, 'LL2', '2026-03-10', 1, 102), (3, 'LL3', '2026-03-10', 0, 101),
+          (4, 'LL4', '2026-03-11', 1, 101)) x(id, no, d, s, p)
+ where st.fCode = 'S1';
+insert into tTakeMaterielSub (fID, fResID, fQty, fPrePrice)
+select x.id, p.fID, x.q, 12 from tProduct p,
+  (values (1, 'M1', 100), (1, 'M2', 500), (2, 'M1', 20), (3, 'M1', 999), (4, 'M1', 7)) x(id, c, q) where p.fCode = x.c;
+insert into tReturnMateriel (fID, fNO, fDate, fSubmitFlag, fProduceID, fDOID, fOutDep, fOutDepot, fInDep, fInDepot)
+select 5, 'TL1', date '2026-03-08', 1, 10, 101, d.fID, st.fID + 1, d.fID, st.fID from tDepartment d, tStorage st
+ where st.fCode = 'S1';
+insert into tReturnMaterielSub (fID, fResID, fQty, fPrePrice) select 5, fID, 10, 12 from tProduct where fCode = 'M1';
+)";
+
 const QStringList kProcesses = {"验布", "裁剪", "编号", "粘衬", "缝制领子", "缝制袖子", "合缝",
                                 "锁眼", "钉扣", "整烫", "检验", "包装", "装箱", "入库"};
 
@@ -65,6 +101,7 @@ struct Book {
     Book() {
         cs.db().run(QString::fromUtf8(test::kFixture));
         cs.db().run(QString::fromUtf8(kWide));
+        cs.db().run(QString::fromUtf8(kMateriel));
     }
     void report(const QString& day, int produce, int process, int qty) {
         cs.db().run(QStringLiteral("insert into tReport (fDay, fProdID, fProduceID, fProcessID, fQty) "
@@ -122,6 +159,7 @@ private Q_SLOTS:
     void sellOrderProgress();
     void sellOrderSearch();
     void wideOrderGoesOnOverSheets();
+    void materielOfAProduceOrder();
     void pageFunctions_data();
     void pageFunctions();
 };
@@ -315,6 +353,102 @@ void TestProgressWindows::wideOrderGoesOnOverSheets() {
     QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
 }
 
+// Grid rows as "cell|cell|…".
+QStringList gridRows(const data::RecordSet& rs, const QStringList& fields) {
+    QStringList out;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        QStringList cells;
+        for (const QString& f : fields) cells << rs.displayText(r, rs.fieldIndex(f));
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// Nothing before an order is chosen; an order without produce orders lists nothing; for
+// a produce order the confirmed issues to its plan in the period, returns taken off,
+// summed per materiel at the reference price or line by line; the moves and both reports.
+void TestProgressWindows::materielOfAProduceOrder() {
+    Book b;
+    msg::Script script;
+    Window<TfrmProgressTakeMateriel> w(new TfrmProgressTakeMateriel(nullptr, {}, 8));
+    QVERIFY(w->rbSum->isChecked());
+    QCOMPARE(w->dtpBegin->date(), QDate::currentDate().addDays(-30));
+    QCOMPARE(w->dtpEnd->date(), QDate::currentDate());
+    QVERIFY(!w->QProduce.isActive() && !w->QLines.isActive() && !w->QSummary.isActive());
+    for (QAction* a : {w->acFirst, w->acPrior, w->acNext, w->acLast}) QVERIFY(!a->isEnabled());
+    w->dtpBegin->setDate(QDate(2026, 3, 1));
+    w->dtpEnd->setDate(QDate(2026, 3, 10));
+    Q_EMIT w->dtpEnd->editingFinished();
+    QVERIFY(!w->QLines.isActive());
+
+    // 打开 lists the confirmed orders; a cancelled list changes nothing
+    auto answer = [&](const QString& no) {
+        QTimer::singleShot(0, this, [&, no] {
+            auto* find = qobject_cast<ui::FindDialog*>(QApplication::activeModalWidget());
+            QVERIFY(find);
+            QCOMPARE(find->windowTitle(), QStringLiteral("查找"));
+            if (no.isEmpty()) return find->reject();
+            QVERIFY(w->QSellOrder.locate(QStringLiteral("fNO"), {no}));
+            find->view()->setCurrentIndex(find->view()->model()->index(w->QSellOrder.currentIndex(), 0));
+            find->accept();
+        });
+    };
+    answer(QStringLiteral("SO6"));
+    QVERIFY(w->accOpenExecute());
+    QCOMPARE(gridRows(w->QSellOrder, {"fNO"}), QStringList({"SO1", "SO2", "SO3", "SO5", "SO6"}));
+    QCOMPARE(w->edOrder[0]->text(), QStringLiteral("SO6"));
+    QVERIFY(w->QProduce.isEmpty() && w->QLines.isEmpty() && w->QSummary.isEmpty());
+    for (QAction* a : {w->acFirst, w->acPrior, w->acNext, w->acLast}) QVERIFY(!a->isEnabled());
+    answer(QStringLiteral("SO1"));
+    QVERIFY(w->accOpenExecute());
+    QCOMPARE(w->edOrder[0]->text() + '|' + w->edOrder[2]->text() + '|' + w->edOrder[3]->text() + '|' + w->edOrder[5]->text(),
+             QStringLiteral("SO1|C1|华美服饰|2026-03-20"));
+    answer(QString());
+    QVERIFY(!w->accOpenExecute());
+    QCOMPARE(w->edOrder[0]->text(), QStringLiteral("SO1"));
+
+    QCOMPARE(gridRows(w->QProduce, {"fNO", "fMpsName", "fSONO", "sCode", "sName"}),
+             QStringList({"PO10|计划10|SO1|P1|衬衫", "PO11|计划11|SO1|P1|衬衫"}));
+    QVERIFY(!w->acFirst->isEnabled() && !w->acPrior->isEnabled() && w->acNext->isEnabled() && w->acLast->isEnabled());
+    // 999 not confirmed, 7 after the period; 03-10 is the last day and counts
+    QCOMPARE(gridRows(w->QSummary, {"sCode", "sName", "sumQty", "sumTotal"}),
+             QStringList({"M1|全棉府绸|110.00|1375.00", "M2|树脂纽扣|500.00|"}));
+    QCOMPARE(gridRows(w->QLines, {"sProcessName", "fNO", "fHandWorkNO", "sCode", "sOutDep", "sInDepot", "fQty", "fDate"}),
+             QStringList({"裁剪|LL1|SG1|M1|01_裁剪车间|车间仓|100.00|2026-03-05",
+                          "裁剪|LL1|SG1|M2|01_裁剪车间|车间仓|500.00|2026-03-05",
+                          "裁剪|TL1||M1|01_裁剪车间|面料仓|-10.00|2026-03-08",
+                          "缝制|LL2|SG2|M1|01_裁剪车间|车间仓|20.00|2026-03-10"}));
+    QVERIFY(w->summaryGrid->isVisibleTo(w.get()) && !w->lineGrid->isVisibleTo(w.get()));
+    const report::Document summary = w->renderReport();
+    QString printed = textOf(summary);
+    for (const char* part : {"生产进度领料查询", "销售单号：SO1", "公司名称：华美服饰", "生产单号：PO10", "产品名称：P1衬衫",
+                             "开始日期：2026-03-01", "结束日期：2026-03-10", "产品数量：100", "产品编码产品名称数量金额总计",
+                             "M1全棉府绸110.001375.00", "M2树脂纽扣500.00", "合计：1375.00"})
+        QVERIFY2(printed.contains(QString::fromUtf8(part)), qPrintable(QString::fromUtf8(part) + "\n" + printed));
+
+    save(pageImage(summary, 0), QStringLiteral("progress-materiel-summary"));
+    w->rbDetail->setChecked(true);
+    QVERIFY(!w->summaryGrid->isVisibleTo(w.get()) && w->lineGrid->isVisibleTo(w.get()));
+    printed = textOf(w->renderReport());
+    for (const char* part : {"生产进度日报查询", "工序名称单号产品名称出货部门出货仓库进货部门进货仓库数量制单日期",
+                             "裁剪TL1全棉府绸01_裁剪车间车间仓01_裁剪车间面料仓-10.002026-03-08"})
+        QVERIFY2(printed.contains(QString::fromUtf8(part)), qPrintable(QString::fromUtf8(part) + "\n" + printed));
+
+    // the voided produce order's plan has no issues; a later end date takes the 7 in
+    w->acNext->trigger();
+    QVERIFY(w->QLines.isEmpty() && w->QSummary.isEmpty());
+    QVERIFY(w->acFirst->isEnabled() && !w->acLast->isEnabled());
+    w->acFirst->trigger();
+    w->dtpEnd->setDate(QDate(2026, 3, 31));
+    Q_EMIT w->dtpEnd->editingFinished();
+    QCOMPARE(gridRows(w->QSummary, {"sCode", "sumQty"}), QStringList({"M1|117.00", "M2|500.00"}));
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
+
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    save(w->grab().toImage(), QStringLiteral("progress-materiel-window"));
+}
+
 void TestProgressWindows::pageFunctions_data() {
     QTest::addColumn<int>("module");
     QTest::addColumn<QString>("action");
@@ -323,6 +457,7 @@ void TestProgressWindows::pageFunctions_data() {
     QTest::newRow("seProgressAllSO") << 8 << "seProgressAllSO" << "未完成订单生产进度查询（累计）";
     QTest::newRow("seProgressAllSOOneDay") << 8 << "seProgressAllSOOneDay" << "未完成订单生产进度查询（当日）";
     QTest::newRow("guidance plProgressReport") << 11 << "plProgressReport" << "生产进度查询";
+    QTest::newRow("seProgressTakeMateriel") << 8 << "seProgressTakeMateriel" << "生产进度领料查询";
     QTest::newRow("guidance plProgressAllSOOneDay") << 11 << "plProgressAllSOOneDay" << "未完成订单生产进度查询（当日）";
 }
 
