@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void sellOrderSearch();
     void wideOrderGoesOnOverSheets();
     void materielOfAProduceOrder();
+    void clientLoginReadsEachList();
     void pageFunctions_data();
     void pageFunctions();
 };
@@ -447,6 +449,35 @@ void TestProgressWindows::materielOfAProduceOrder() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     save(w->grab().toImage(), QStringLiteral("progress-materiel-window"));
+}
+
+// What the windows read, read as the client login for a clerk: the same rows.
+void TestProgressWindows::clientLoginReadsEachList() {
+    Book b;
+    msg::Script script;
+    Window<TfrmProgressTakeMateriel> m(new TfrmProgressTakeMateriel(nullptr, {}, 8));
+    m->dtpBegin->setDate(QDate(2026, 3, 1));
+    m->QSellOrder.open();
+    QVERIFY(m->QSellOrder.locate(QStringLiteral("fNO"), {QStringLiteral("SO1")}));
+    m->chooseOrder();
+    Window<TfrmQueryProgress> q(new TfrmQueryProgress(nullptr, {}, 8));
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
+    b.cs.loginAsClerk({{8, QStringLiteral("seProgressReport")}, {8, QStringLiteral("seProgressTakeMateriel")}});
+    Connection client;
+    client.setParams(test::clientParams());
+    client.setDatabase(b.cs.db().name());
+    client.open();
+    QVERIFY(client.scalar("select fn_login((select fID from tUser where fCode = 'clerk'), '')").toBool());
+    for (const data::RecordSet* rs : {&m->QSellOrder, &m->QProduce, &m->QLines, &m->QSummary, &q->QSellOrder}) {
+        int read = 0;
+        QCOMPARE(test::errorOf([&] {
+                     QSqlQuery query = client.exec(rs->sql(), rs->params());
+                     while (query.next()) ++read;
+                 }),
+                 QString());
+        QVERIFY(read > 0);
+        QCOMPARE(read, rs->recordCount());
+    }
 }
 
 void TestProgressWindows::pageFunctions_data() {
