@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "report/report.h"
+#include "widgets/enterfocus.h"
 #include "widgets/msgbox.h"
 
 namespace tessor::report {
@@ -68,6 +70,13 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     first_ = toolBar_->addAction(QStringLiteral("首页"), this, &PreviewWidget::firstPage);
     prior_ = toolBar_->addAction(QStringLiteral("上页"), this, &PreviewWidget::priorPage);
+    pageEdit_ = new QLineEdit(toolBar_);
+    pageEdit_->setObjectName(QStringLiteral("pageEdit"));
+    pageEdit_->setFixedWidth(48);
+    pageEdit_->setAlignment(Qt::AlignCenter);
+    pageEdit_->setProperty(kKeepEnter, true);
+    connect(pageEdit_, &QLineEdit::returnPressed, this, &PreviewWidget::goToTypedPage);
+    toolBar_->addWidget(pageEdit_);
     next_ = toolBar_->addAction(QStringLiteral("下页"), this, &PreviewWidget::nextPage);
     last_ = toolBar_->addAction(QStringLiteral("末页"), this, &PreviewWidget::lastPage);
     first_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
@@ -77,8 +86,17 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     toolBar_->addSeparator();
     toolBar_->addAction(QStringLiteral("放大"), this, &PreviewWidget::zoomIn)->setShortcut(QKeySequence::ZoomIn);
     toolBar_->addAction(QStringLiteral("缩小"), this, &PreviewWidget::zoomOut)->setShortcut(QKeySequence::ZoomOut);
-    toolBar_->addAction(QStringLiteral("页宽"), this, &PreviewWidget::fitWidth);
-    toolBar_->addAction(QStringLiteral("整页"), this, &PreviewWidget::fitPage);
+    page_fit_ = toolBar_->addAction(QStringLiteral("整页"), this, &PreviewWidget::fitPage);
+    width_ = toolBar_->addAction(QStringLiteral("页宽"), this, &PreviewWidget::fitWidth);
+    actual_ = toolBar_->addAction(QStringLiteral("100%"), this, &PreviewWidget::actualSize);
+    for (QAction* a : {page_fit_, width_, actual_}) a->setCheckable(true);
+    zoomEdit_ = new QLineEdit(toolBar_);
+    zoomEdit_->setObjectName(QStringLiteral("zoomEdit"));
+    zoomEdit_->setFixedWidth(56);
+    zoomEdit_->setAlignment(Qt::AlignRight);
+    zoomEdit_->setProperty(kKeepEnter, true);
+    connect(zoomEdit_, &QLineEdit::returnPressed, this, &PreviewWidget::applyTypedZoom);
+    toolBar_->addWidget(zoomEdit_);
     toolBar_->addSeparator();
     print_ = toolBar_->addAction(QStringLiteral("打印"), this, [this] { print(); });
     print_->setShortcut(QKeySequence::Print);
@@ -98,12 +116,50 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     scroll_->setBackgroundRole(QPalette::Dark);
     scroll_->installEventFilter(this);
 
+    status_ = new QLabel(this);
+    status_->setContentsMargins(6, 2, 6, 2);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar_);
     layout->addWidget(scroll_, 1);
+    layout->addWidget(status_);
     refresh();
+}
+
+QString PreviewWidget::statusText() const { return status_->text(); }
+
+void PreviewWidget::goToTypedPage() {
+    bool ok = false;
+    const int page = pageEdit_->text().trimmed().toInt(&ok);
+    if (!ok) {
+        msg::error(this, QStringLiteral("“%1”不是有效的页码。").arg(pageEdit_->text()));
+        refresh();
+        return;
+    }
+    setPage(page - 1);
+    refresh();
+}
+
+void PreviewWidget::applyTypedZoom() {
+    bool ok = false;
+    QString typed = zoomEdit_->text().trimmed();
+    if (typed.endsWith(u'%')) typed.chop(1);
+    const double percent = typed.toDouble(&ok);
+    fit_ = Fit::None;
+    setZoom(ok && percent > 0 ? percent / 100 : 1.0);
+}
+
+void PreviewWidget::setFit(Fit fit) {
+    fit_ = fit;
+    applyFit();
+    refresh();
+}
+
+void PreviewWidget::actualSize() {
+    fit_ = Fit::Actual;
+    setZoom(1.0);
 }
 
 QString PreviewWidget::pageText() const {
@@ -144,20 +200,12 @@ void PreviewWidget::zoomOut() {
     setZoom(zoom_ / ZoomStep);
 }
 
-void PreviewWidget::fitWidth() {
-    fit_ = Fit::Width;
-    applyFit();
-    refresh();
-}
+void PreviewWidget::fitWidth() { setFit(Fit::Width); }
 
-void PreviewWidget::fitPage() {
-    fit_ = Fit::Page;
-    applyFit();
-    refresh();
-}
+void PreviewWidget::fitPage() { setFit(Fit::Page); }
 
 void PreviewWidget::applyFit() {
-    if (fit_ == Fit::None || document_.pageCount() == 0) return;
+    if (fit_ == Fit::None || fit_ == Fit::Actual || document_.pageCount() == 0) return;
     const QSizeF mm = document_.pageSize(page_);
     const double perMm = logicalDpiX() / 25.4;
     // the room inside the frame whether or not the scroll bars show, so the fit does
@@ -178,12 +226,19 @@ void PreviewWidget::refresh() {
     print_->setEnabled(n > 0);
     export_->setEnabled(n > 0);
     pageLabel_->setText(pageText());
+    pageEdit_->setText(n > 0 ? QString::number(page_ + 1) : QString());
+    const QString percent = QString::number(qRound(zoom_ * 100)) + u'%';
+    zoomEdit_->setText(percent);
+    width_->setChecked(fit_ == Fit::Width);
+    page_fit_->setChecked(fit_ == Fit::Page);
+    actual_->setChecked(fit_ == Fit::Actual);
+    status_->setText(n > 0 ? QStringLiteral("%1　缩放 %2").arg(pageText(), percent) : QStringLiteral("没有可显示的页"));
     if (n > 0) view_->show(&document_, page_, zoom_);
 }
 
 bool PreviewWidget::eventFilter(QObject* watched, QEvent* event) {
     // the scroll area gets its size after this widget does (at the first show too)
-    if (watched == scroll_ && event->type() == QEvent::Resize && fit_ != Fit::None) {
+    if (watched == scroll_ && event->type() == QEvent::Resize && (fit_ == Fit::Width || fit_ == Fit::Page)) {
         applyFit();
         refresh();
     }

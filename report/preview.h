@@ -7,6 +7,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 class QToolBar;
 
@@ -28,6 +29,11 @@ public:
     double zoom() const { return zoom_; }      // 1.0: actual size; opens fitting the page width
     QToolBar* toolBar() const { return toolBar_; }
     QString pageText() const;                  // "第 N 页 共 M 页"
+    // The page box (Enter goes to the typed page), the zoom box (Enter applies the typed
+    // percentage, 100 when it is no number) and the status line under the page.
+    QLineEdit* pageEdit() const { return pageEdit_; }
+    QLineEdit* zoomEdit() const { return zoomEdit_; }
+    QString statusText() const;
     QScrollArea* scrollArea() const { return scroll_; }
     // "关闭" (closeRequested); a window with a close button of its own hides it.
     QAction* closeAction() const { return close_; }
@@ -42,6 +48,7 @@ public Q_SLOTS:
     void zoomOut();
     void fitWidth();
     void fitPage();
+    void actualSize();  // 100 %
     void setZoom(double zoom);
     bool print();      // print dialog, then the printer
     bool exportPdf();  // asks for the file name
@@ -55,9 +62,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Fit { None, Width, Page };
+    enum class Fit { None, Width, Page, Actual };
+    void setFit(Fit fit);
     void applyFit();
     void refresh();
+    void goToTypedPage();
+    void applyTypedZoom();
 
     Document document_;
     int page_ = 0;
@@ -67,7 +77,11 @@ private:
     QScrollArea* scroll_;
     PageView* view_;
     QLabel* pageLabel_;
+    QLabel* status_;
+    QLineEdit* pageEdit_;
+    QLineEdit* zoomEdit_;
     QAction *first_, *prior_, *next_, *last_, *print_, *export_, *close_;
+    QAction *width_, *page_fit_, *actual_;
 };
 
 class PreviewDialog : public QDialog {

@@ -1,7 +1,9 @@
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include "report/document.h"
 #include "report/document_p.h"
@@ -104,6 +107,7 @@ private Q_SLOTS:
     void warnings();
     void previewNavigatesAndExports();
     void previewDialogIsModal();
+    void previewPageAndZoomBoxes();
     void previewOpensAtPageWidth();
     void printsToPrinter();
 
@@ -683,6 +687,53 @@ void TestReport::previewNavigatesAndExports() {
     QVERIFY(!w.exportPdf(QStringLiteral("/nonexistent-folder/x.pdf")));
     QCOMPARE(script.shown().size(), 1);
     QVERIFY(script.last().startsWith(QStringLiteral("导出失败！")));
+}
+
+// Enter in the page box goes to the typed page (a text that is no number is refused in
+// the error box); Enter in the zoom box applies the percentage (100 for no number) and
+// releases the fit buttons; the status line tells page and zoom.
+void TestReport::previewPageAndZoomBoxes() {
+    MemoryTable log = logTable(100);
+    Report r;
+    buildLogReport(r, log);
+    PreviewWidget w;
+    w.resize(900, 700);
+    w.show();
+    w.setDocument(render(r));
+    QCOMPARE(w.pageEdit()->text(), QStringLiteral("1"));
+    w.pageEdit()->setText(QStringLiteral("3"));
+    QTest::keyClick(w.pageEdit(), Qt::Key_Return);
+    QCOMPARE(w.currentPage(), 2);
+    QVERIFY(w.statusText().startsWith(QStringLiteral("第 3 页 共 4 页")));
+    {
+        msg::Script script;
+        w.pageEdit()->setText(QStringLiteral("三"));
+        QTest::keyClick(w.pageEdit(), Qt::Key_Return);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(w.currentPage(), 2);
+        QCOMPARE(w.pageEdit()->text(), QStringLiteral("3"));
+    }
+    auto checked = [&] {
+        QStringList on;
+        for (QAction* a : w.toolBar()->actions())
+            if (a->isChecked()) on << a->text();
+        return on;
+    };
+    QCOMPARE(checked(), QStringList{QStringLiteral("页宽")});
+    w.zoomEdit()->setText(QStringLiteral("150"));
+    QTest::keyClick(w.zoomEdit(), Qt::Key_Return);
+    QCOMPARE(w.zoom(), 1.5);
+    QCOMPARE(checked(), QStringList());
+    QVERIFY(w.statusText().endsWith(QStringLiteral("150%")));
+    w.zoomEdit()->setText(QStringLiteral("大"));
+    QTest::keyClick(w.zoomEdit(), Qt::Key_Return);
+    QCOMPARE(w.zoom(), 1.0);
+    QCOMPARE(w.zoomEdit()->text(), QStringLiteral("100%"));
+    w.fitPage();
+    QCOMPARE(checked(), QStringList{QStringLiteral("整页")});
+    w.actualSize();
+    QCOMPARE(checked(), QStringList{QStringLiteral("100%")});
+    QCOMPARE(w.zoom(), 1.0);
 }
 
 void TestReport::previewDialogIsModal() {
