@@ -124,7 +124,7 @@ QPageLayout layoutOf(const PageData& page) {
 
 }  // namespace
 
-bool paintPages(const Document& document, QPagedPaintDevice& device, QString* error) {
+bool paintPages(const Document& document, QPagedPaintDevice& device, QString* error, const PageHook& nextPage) {
     const auto& pages = document.data().pages;
     if (pages.isEmpty()) return true;
     device.setPageLayout(layoutOf(pages.first()));
@@ -135,6 +135,12 @@ bool paintPages(const Document& document, QPagedPaintDevice& device, QString* er
     }
     const double dotsPerMm = device.logicalDpiX() / 25.4;
     for (int i = 0; i < pages.size(); ++i) {
+        if (nextPage && !nextPage(i)) {
+            if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->abort();
+            if (painter.isActive()) painter.end();
+            if (error) *error = QStringLiteral("输出已取消。");
+            return false;
+        }
         if (i > 0) {
             device.setPageLayout(layoutOf(pages[i]));
             device.newPage();
@@ -168,16 +174,17 @@ bool writePdf(const Report& report, const QString& path, QString* error) {
     return writePdf(render(report), path, error);
 }
 
-bool print(const Document& document, QPrinter& printer, QString* error) {
+bool print(const Document& document, QPrinter& printer, QString* error, const PageHook& nextPage) {
     printer.setFullPage(true);
     printer.setDocName(document.title());
-    if (printer.printRange() != QPrinter::PageRange || printer.fromPage() < 1) return paintPages(document, printer, error);
+    if (printer.printRange() != QPrinter::PageRange || printer.fromPage() < 1)
+        return paintPages(document, printer, error, nextPage);
     // Only the pages chosen in the print dialog.
     auto part = std::make_shared<Document::Data>(document.data());
     const int from = printer.fromPage() - 1;
     const int to = printer.toPage() < 1 ? int(part->pages.size()) : printer.toPage();
     part->pages = part->pages.mid(from, qMax(0, to - from));
-    return paintPages(Document(part), printer, error);
+    return paintPages(Document(part), printer, error, nextPage);
 }
 
 }  // namespace tessor::report

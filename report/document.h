@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -47,10 +48,14 @@ private:
 Document render(const Report& report);
 
 // Every page into a paged device (PDF writer, printer), one device page per page.
-bool paintPages(const Document& document, QPagedPaintDevice& device, QString* error = nullptr);
+// `nextPage`, when given, is asked before each page (0-based) whether to go on; false
+// stops the output there (a printer's job is aborted) and the call returns false.
+using PageHook = std::function<bool(int page)>;
+bool paintPages(const Document& document, QPagedPaintDevice& device, QString* error = nullptr,
+                const PageHook& nextPage = {});
 bool writePdf(const Document& document, const QString& path, QString* error = nullptr);
 bool writePdf(const Report& report, const QString& path, QString* error = nullptr);
 // Prints on the printer as set up by the caller (full page: the report keeps its own margins).
-bool print(const Document& document, QPrinter& printer, QString* error = nullptr);
+bool print(const Document& document, QPrinter& printer, QString* error = nullptr, const PageHook& nextPage = {});
 
 }  // namespace tessor::report

@@ -101,6 +101,8 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     print_ = toolBar_->addAction(QStringLiteral("打印"), this, [this] { print(); });
     print_->setShortcut(QKeySequence::Print);
     export_ = toolBar_->addAction(QStringLiteral("导出PDF"), this, [this] { exportPdf(); });
+    cancel_ = toolBar_->addAction(QStringLiteral("取消打印[&C]"), this, &PreviewWidget::cancelPrint);
+    cancel_->setEnabled(false);
     toolBar_->addSeparator();
     close_ = toolBar_->addAction(QStringLiteral("关闭"), this, &PreviewWidget::closeRequested);
     pageLabel_ = new QLabel(this);
@@ -223,7 +225,7 @@ void PreviewWidget::refresh() {
     prior_->setEnabled(page_ > 0);
     next_->setEnabled(page_ < n - 1);
     last_->setEnabled(page_ < n - 1);
-    print_->setEnabled(n > 0);
+    print_->setEnabled(n > 0 && !busy_);
     export_->setEnabled(n > 0);
     pageLabel_->setText(pageText());
     pageEdit_->setText(n > 0 ? QString::number(page_ + 1) : QString());
@@ -245,7 +247,70 @@ bool PreviewWidget::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool PreviewWidget::print() { return report::print(document_, this, true); }
+namespace {
+// The printer for the document's paper; with dialog, the user picks it first. False when
+// cancelled or when there is no printer (said in the error box).
+bool setUpPrinter(QPrinter& printer, const Document& document, QWidget* parent, bool dialog) {
+    if (document.pageCount() == 0) return false;
+    printer.setDocName(document.title());
+    const QSizeF size = document.pageSize(0);
+    const bool landscape = size.width() > size.height();
+    printer.setPageSize(QPageSize(landscape ? size.transposed() : size, QPageSize::Millimeter));
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (dialog) {
+        QPrintDialog pd(&printer, parent);
+        pd.setMinMax(1, document.pageCount());
+        if (pd.exec() != QDialog::Accepted) return false;
+    }
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty()) {
+        msg::error(parent, QStringLiteral("打印失败！\r\n没有可用的打印机。"));
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool PreviewWidget::print() {
+    if (busy_) return false;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!setUpPrinter(printer, document_, this, true)) return false;
+    return printTo(printer);
+}
+
+bool PreviewWidget::printTo(QPrinter& printer) {
+    if (busy_ || document_.pageCount() == 0) return false;
+    cancelled_ = false;
+    setBusy(true);
+    QString error;
+    // the cancel button is pressed between two pages
+    const bool ok = report::print(document_, printer, &error, [this](int) {
+        QCoreApplication::processEvents();
+        return !cancelled_;
+    });
+    setBusy(false);
+    if (cancelled_) status_->setText(QStringLiteral("打印已取消"));
+    else if (!ok) msg::error(this, QStringLiteral("打印失败！\r\n") + error);
+    return ok;
+}
+
+void PreviewWidget::cancelPrint() {
+    if (busy_) cancelled_ = true;
+}
+
+void PreviewWidget::setBusy(bool busy) {
+    busy_ = busy;
+    pageEdit_->setEnabled(!busy);
+    zoomEdit_->setEnabled(!busy);
+    cancel_->setEnabled(busy);
+    print_->setEnabled(!busy && document_.pageCount() > 0);
+    if (busy) {
+        setCursor(Qt::WaitCursor);
+        status_->setText(QStringLiteral("正在打印…"));
+    } else {
+        unsetCursor();
+        refresh();
+    }
+}
 
 bool PreviewWidget::exportPdf() {
     QString name = document_.title().isEmpty() ? QStringLiteral("report") : document_.title();
@@ -296,22 +361,8 @@ int preview(const Report& report, QWidget* parent) {
 }
 
 bool print(const Document& document, QWidget* parent, bool dialog) {
-    if (document.pageCount() == 0) return false;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(document.title());
-    const QSizeF size = document.pageSize(0);
-    const bool landscape = size.width() > size.height();
-    printer.setPageSize(QPageSize(landscape ? size.transposed() : size, QPageSize::Millimeter));
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (dialog) {
-        QPrintDialog pd(&printer, parent);
-        pd.setMinMax(1, document.pageCount());
-        if (pd.exec() != QDialog::Accepted) return false;
-    }
-    if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty()) {
-        msg::error(parent, QStringLiteral("打印失败！\r\n没有可用的打印机。"));
-        return false;
-    }
+    if (!setUpPrinter(printer, document, parent, dialog)) return false;
     QString error;
     bool ok;
     {

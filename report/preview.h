@@ -8,6 +8,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QScrollArea;
 class QToolBar;
 
@@ -37,6 +38,9 @@ public:
     QScrollArea* scrollArea() const { return scroll_; }
     // "关闭" (closeRequested); a window with a close button of its own hides it.
     QAction* closeAction() const { return close_; }
+    // "取消打印[&C]": enabled while a print runs, it stops it before the next page.
+    QAction* cancelAction() const { return cancel_; }
+    bool busy() const { return busy_; }
 
 public Q_SLOTS:
     void setPage(int page);
@@ -51,6 +55,11 @@ public Q_SLOTS:
     void actualSize();  // 100 %
     void setZoom(double zoom);
     bool print();      // print dialog, then the printer
+    // Prints on `printer` as set up; while it runs the page and zoom boxes are disabled,
+    // the hourglass shows over the preview and 取消打印 is enabled. False when it failed
+    // (the error box says why) or was cancelled.
+    bool printTo(QPrinter& printer);
+    void cancelPrint();
     bool exportPdf();  // asks for the file name
     bool exportPdf(const QString& path);
 
@@ -67,6 +76,7 @@ private:
     void applyFit();
     void refresh();
     void goToTypedPage();
+    void setBusy(bool busy);
     void applyTypedZoom();
 
     Document document_;
@@ -81,7 +91,9 @@ private:
     QLineEdit* pageEdit_;
     QLineEdit* zoomEdit_;
     QAction *first_, *prior_, *next_, *last_, *print_, *export_, *close_;
-    QAction *width_, *page_fit_, *actual_;
+    QAction *width_, *page_fit_, *actual_, *cancel_;
+    bool busy_ = false;
+    bool cancelled_ = false;
 };
 
 class PreviewDialog : public QDialog {

@@ -108,6 +108,7 @@ private Q_SLOTS:
     void previewNavigatesAndExports();
     void previewDialogIsModal();
     void previewPageAndZoomBoxes();
+    void previewPrintCanBeCancelled();
     void previewOpensAtPageWidth();
     void printsToPrinter();
 
@@ -734,6 +735,43 @@ void TestReport::previewPageAndZoomBoxes() {
     w.actualSize();
     QCOMPARE(checked(), QStringList{QStringLiteral("100%")});
     QCOMPARE(w.zoom(), 1.0);
+}
+
+// While the preview prints, its boxes are disabled and 取消打印 enabled; pressing it stops
+// the print before the next page, without an error box; afterwards all is as before.
+void TestReport::previewPrintCanBeCancelled() {
+    MemoryTable log = logTable(100);
+    Report r;
+    buildLogReport(r, log);
+    PreviewWidget w;
+    w.resize(900, 700);
+    w.show();
+    w.setDocument(render(r));
+    QCOMPARE(w.cancelAction()->text(), QStringLiteral("取消打印[&C]"));
+    QVERIFY(!w.cancelAction()->isEnabled());
+    auto printer = [&](const QString& name) {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(dir_.filePath(name));
+        return p;
+    };
+    msg::Script script;
+    auto whole = printer(QStringLiteral("whole.pdf"));
+    QVERIFY(w.printTo(*whole));
+    QCOMPARE(pdfPages(dir_.filePath(QStringLiteral("whole.pdf"))).size(), 4);
+
+    bool busyBoxes = false;
+    QTimer::singleShot(0, &w, [&] {
+        busyBoxes = w.busy() && !w.pageEdit()->isEnabled() && !w.zoomEdit()->isEnabled() &&
+                    w.cancelAction()->isEnabled() && w.cursor().shape() == Qt::WaitCursor;
+        w.cancelAction()->trigger();
+    });
+    auto cancelled = printer(QStringLiteral("cancelled.pdf"));
+    QVERIFY(!w.printTo(*cancelled));
+    QVERIFY(busyBoxes);
+    QCOMPARE(script.shown().size(), 0);
+    QCOMPARE(w.statusText(), QStringLiteral("打印已取消"));
+    QVERIFY(!w.busy() && w.pageEdit()->isEnabled() && w.zoomEdit()->isEnabled() && !w.cancelAction()->isEnabled());
 }
 
 void TestReport::previewDialogIsModal() {
