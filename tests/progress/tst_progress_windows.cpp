@@ -157,6 +157,7 @@ private Q_SLOTS:
     void allOrders_data();
     void allOrders();
     void oneDayReadsAChosenDayOnce();
+    void failedReadKeepsTheReport();
     void sellOrderProgress();
     void sellOrderSearch();
     void wideOrderGoesOnOverSheets();
@@ -240,6 +241,27 @@ void TestProgressWindows::oneDayReadsAChosenDayOnce() {
     QVERIFY(!all->dtpDate);
     QVERIFY(!all->refresh(QDate::currentDate()));
     QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
+}
+
+// A procedure that fails shows the database's error and leaves the day and the report on
+// show; the same day chosen again is read once the database answers.
+void TestProgressWindows::failedReadKeepsTheReport() {
+    Book b;
+    msg::Script script;
+    Window<TfrmQueryProgressAllSO> w(new TfrmQueryProgressAllSO(nullptr, {}, 8, TfrmQueryProgressAllSO::Kind::OneDay));
+    const QDate day(2026, 3, 10);
+    pick(w.get(), w->dtpDate, day);
+    const QString before = textOf(w->document());
+    b.cs.db().run(QStringLiteral("alter function pGetProgressAll rename to pGetProgressAllOff"));
+    pick(w.get(), w->dtpDate, day.addDays(-1));
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(w->shownDate(), day);
+    QCOMPARE(textOf(w->document()), before);
+    b.cs.db().run(QStringLiteral("alter function pGetProgressAllOff rename to pGetProgressAll"));
+    pick(w.get(), w->dtpDate, day.addDays(-1));
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(w->shownDate(), day.addDays(-1));
+    QVERIFY(textOf(w->document()).contains(QStringLiteral("日期：2026-03-09")));
 }
 
 // One open order at a time, for the chosen date, 当日 and 累计 per process; moving to
