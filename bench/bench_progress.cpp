@@ -4,15 +4,18 @@
 // process reported on 10 days); goal <= 300 ms. One sell order (pGetSellOrderProgress)
 // beside it.
 //   bench_progress [rounds]
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QDateTime>
 
 #include <cstdio>
 
 #include "bench/benchutil.h"
+#include "client/production/tfrmqueryprogress.h"
 #include "database/connection.h"
 #include "database/proccall.h"
-#include "tests/support/testdb.h"
+#include "report/document.h"
+#include "tests/support/clientsession.h"
 
 using namespace tessor;
 using bench::median;
@@ -74,12 +77,12 @@ void makeBook(Connection& c) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int rounds = argc > 1 ? atoi(argv[1]) : 7;
 
-    test::TestDatabase db(test::TestDatabase::Account);
-    Connection& c = db.connection();
+    test::ClientSession cs;
+    Connection& c = cs.db().connection();
     std::printf("book of 50,000 processes and 500,000 daily reports made in %.0f ms\n",
                 timeMs([&] { makeBook(c); }));
     const QDateTime day(QDate(2026, 12, 31), QTime(0, 0));
@@ -117,5 +120,22 @@ int main(int argc, char* argv[]) {
         }));
     }
     std::printf("pGetSellOrderProgress of one sell order: %d rows: %.2f ms (median of %d)\n", rows, median(t), rounds);
+
+    t.clear();
+    int pages = 0;
+    for (int r = 0; r < 5; ++r) {
+        app.processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        client::TfrmQueryProgressAllSO w(nullptr, QStringLiteral("seProgressAllSO"), 10);
+        w.show();
+        app.processEvents();
+        t.push_back(double(timer.nsecsElapsed()) / 1e6);
+        pages = w.document().pageCount();
+        rows = w.rows().rowCount();
+    }
+    std::printf("the cumulative progress window opened with its cross table of %d rows in the preview (%d pages): "
+                "%.1f ms (median of 5; goal <= 1000 ms)\n",
+                rows, pages, median(t));
     return 0;
 }

@@ -240,10 +240,21 @@ private:
         return info;
     }
 
-    static QStringList breakLines(const QString& text, const QFont& font, double widthMm, bool wrap) {
+    // The width of one line of text; a report repeats its texts (numbers, names, captions)
+    // and measuring one is most of laying it out.
+    qreal advance(const QString& text, const QFont& font) {
+        QHash<QString, qreal>& widths = advances_[font.key()];
+        auto it = widths.constFind(text);
+        if (it != widths.constEnd()) return *it;
+        return *widths.insert(text, QFontMetricsF(font).horizontalAdvance(text));
+    }
+
+    QStringList breakLines(const QString& text, const QFont& font, double widthMm, bool wrap) {
         QString t = text;
         t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
         if (!wrap) return t.split(u'\n');
+        // most cells hold one short line: measured instead of laid out
+        if (!t.contains(u'\n') && advance(t, font) <= widthMm * UnitsPerMm) return {t.trimmed()};
         QStringList out;
         const QStringList paragraphs = t.split(u'\n');
         for (const QString& para : paragraphs) {
@@ -785,6 +796,7 @@ private:
     std::vector<Frame> frames_;
     QList<int> pageRows_;
     QHash<QString, FontInfo> fonts_;
+    QHash<QString, QHash<QString, qreal>> advances_;  // by font key, then text
     std::map<const Section*, QHash<QString, QList<int>>> linkIndex_;
     mutable QSet<QString> warned_;
     struct Running {
