@@ -132,12 +132,12 @@ TfrmMaterielDecompose::TfrmMaterielDecompose(QWidget* owner, const QString& acti
                        {QStringLiteral("sUnit"), QStringLiteral("单位"), 50},
                        {QStringLiteral("sColor"), QStringLiteral("颜色"), 60},
                        {QStringLiteral("sSpec"), QStringLiteral("规格"), 100}});
-    ui::LookupSpec spec = products_.lookupSpec();
-    spec.columns = {{QStringLiteral("fCode"), QStringLiteral("代码"), 90},
+    ui::LookupSpec combo = products_.lookupSpec();
+    combo.columns = {{QStringLiteral("fCode"), QStringLiteral("代码"), 90},
                     {QStringLiteral("fName"), QStringLiteral("名称"), 120},
                     {QStringLiteral("fSpec"), QStringLiteral("规格"), 80},
                     {QStringLiteral("fColor"), QStringLiteral("颜色"), 60}};
-    grid_->setLookup(QStringLiteral("sCode"), QStringLiteral("fProductID"), spec);
+    grid_->setLookup(QStringLiteral("sCode"), QStringLiteral("fProductID"), combo);
     grid_->setAutoEdit(true);
     grid_->setRowSelect(false);
 

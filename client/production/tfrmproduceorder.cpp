@@ -274,13 +274,13 @@ void TfrmProduceOrder::syncProductList() {
 
 ui::LookupSpec TfrmProduceOrder::productSpec(data::RecordSet* list) {
     // the product list's own way of reading (its search) when it is the list
-    ui::LookupSpec spec = list == &QProducts ? QProducts.lookupSpec() : ui::LookupSpec{};
-    spec.list = list;
-    spec.listKey = QStringLiteral("fID");
-    spec.displayField = QStringLiteral("fCode");
-    spec.columns = productColumns();
-    spec.allowClear = false;
-    return spec;
+    ui::LookupSpec combo = list == &QProducts ? QProducts.lookupSpec() : ui::LookupSpec{};
+    combo.list = list;
+    combo.listKey = QStringLiteral("fID");
+    combo.displayField = QStringLiteral("fCode");
+    combo.columns = productColumns();
+    combo.allowClear = false;
+    return combo;
 }
 
 void TfrmProduceOrder::productChanged(RecordSet& rs) {

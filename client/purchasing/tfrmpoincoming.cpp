@@ -122,7 +122,7 @@ TfrmPOIncomingOrder::TfrmPOIncomingOrder(QWidget* owner, const QString& actionNa
     };
     QList<FieldDecl> lines{column("sCode", in ? "产品代码" : "产品编码", 90), column("sName", "产品名称", 130),
                            column("sColor", "颜色", 60)};
-    // receipts show the unit before the spec, returns after it
+    // receipts show the unit before 规格, returns after it
     if (in) lines << column("sUnitsName", "单位", 45) << column("sSpec", "规格", 70);
     else lines << column("sSpec", "规格", 70) << column("sUnitsName", "单位", 45);
     if (order)

@@ -27,13 +27,13 @@ ui::DataGrid* makeBomGrid(data::RecordSet& lines, LookupList& products, const QL
                           int codeWidth, QWidget* parent) {
     auto* grid = new ui::DataGrid(&lines, parent);
     grid->setColumns(columns);
-    ui::LookupSpec spec = products.lookupSpec();
-    spec.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), codeWidth},
+    ui::LookupSpec combo = products.lookupSpec();
+    combo.columns = {{QStringLiteral("fCode"), QStringLiteral("编码"), codeWidth},
                     {QStringLiteral("fName"), QStringLiteral("名称"), 120},
                     {QStringLiteral("fColor"), QStringLiteral("颜色"), 60},
                     {QStringLiteral("fSpec"), QStringLiteral("规格"), 90},
                     {QStringLiteral("fUnitsName"), QStringLiteral("单位"), 50}};
-    grid->setLookup(QStringLiteral("sCode"), QStringLiteral("fPartID"), spec);
+    grid->setLookup(QStringLiteral("sCode"), QStringLiteral("fPartID"), combo);
     grid->setAutoEdit(true);
     grid->setAllowInsert(true);
     return grid;
