@@ -89,7 +89,7 @@ begin
 end $$;
 
 create function pGetProgressAll(date timestamptz default null)
-returns table (fSOID integer, fSONO varchar(50), fShipDate timestamp, fCustomerID integer,
+returns table (fSOID integer, fSONO varchar(50), fShipDate date, fCustomerID integer,
                fCustomerName varchar(50), fProductID integer, fCode varchar(50), fProductName varchar(50),
                fProduceQty numeric(10,2), fProduceID integer, fProduceNO varchar(50), fProcessID integer,
                fProcessName varchar(50), fTotalQty numeric(10,2), fQty numeric(10,2))
@@ -97,7 +97,7 @@ language plpgsql stable set work_mem = '32MB' as $$
 #variable_conflict use_column
 begin
   return query
-    select so.fID, so.fNO::varchar(50), so.fShipDate::timestamp, so.fCustomerID, c.fName::varchar(50),
+    select so.fID, so.fNO::varchar(50), so.fShipDate, so.fCustomerID, c.fName::varchar(50),
            g.fProductID, g.fCode, g.fProductName, g.fProduceQty, g.fProduceID, g.fProduceNO, g.fProcessID,
            g.fProcessName, g.fTotalQty, g.fQty
       from fn_progress_rows(null, coalesce(date::date, current_date)) g
