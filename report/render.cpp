@@ -55,11 +55,16 @@ struct Acc {
 
     void add(const QVariant& v) {
         if (!v.isValid() || v.isNull()) return;
+        add(v, Decimal::from(v), true);
+    }
+    // A value already read as a number; `ordered`: minimum and maximum wanted too.
+    void add(const QVariant& v, const std::optional<Decimal>& d, bool ordered) {
         ++count;
-        if (const auto d = Decimal::from(v)) {
+        if (d) {
             sum += *d;
             ++numeric;
         }
+        if (!ordered) return;
         if (!min.isValid() || compareValues(v, min) < 0) min = v;
         if (!max.isValid() || compareValues(max, v) < 0) max = v;
     }
@@ -596,10 +601,11 @@ private:
                 cd.rowKeys << rk;
             }
             const QVariant ck = src->value(r, ct.columnKeyDef().field);
-            int ci = colIndex.value(keyText(ck), -1);
+            const QString ckText = keyText(ck);
+            int ci = colIndex.value(ckText, -1);
             if (ci < 0) {
                 ci = int(cd.colKeys.size());
-                colIndex.insert(keyText(ck), ci);
+                colIndex.insert(ckText, ci);
                 cd.colKeys << ck;
             }
             QList<Acc>& cell = cd.cells[{ri, ci}];
@@ -608,12 +614,13 @@ private:
             if (rt.isEmpty()) rt = QList<Acc>(nv);
             QList<Acc>& ctot = cd.colTotals[ci];
             if (ctot.isEmpty()) ctot = QList<Acc>(nv);
+            // each value read as a number once for the four sums it goes into
             for (int v = 0; v < nv; ++v) {
                 const QVariant x = src->value(r, ct.values()[v].field);
-                cell[v].add(x);
-                rt[v].add(x);
-                ctot[v].add(x);
-                cd.grand[v].add(x);
+                if (!x.isValid() || x.isNull()) continue;
+                const std::optional<Decimal> d = Decimal::from(x);
+                const bool ordered = ct.values()[v].agg == Agg::Min || ct.values()[v].agg == Agg::Max;
+                for (Acc* a : {&cell[v], &rt[v], &ctot[v], &cd.grand[v]}) a->add(x, d, ordered);
             }
         }
         return cd;
