@@ -427,13 +427,7 @@ void TestAnalysesWindows::pageFunctions() {
     QFETCH(QString, action);
     QFETCH(QString, caption);
     Book b;
-    msg::Script script;
-    QWidget page;
-    QPointer<QWidget> opened = client::openPageFunction(&page, module, action);
-    QVERIFY(opened);
-    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
-    QCOMPARE(opened->windowTitle(), caption);
-    delete opened.data();
+    test::checkPageFunction(module, action, caption);
 }
 
 // The customer detail window and its printed list, for looking at (build/screenshots).

@@ -712,14 +712,7 @@ void TestPartnerAccounts::pageFunctions() {
     QFETCH(QString, action);
     QFETCH(QString, caption);
     Book b;
-    msg::Script script;
-    QWidget page;
-    QPointer<QWidget> opened = client::openPageFunction(&page, module, action);
-    QVERIFY(opened);
-    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
-    QCOMPARE(opened->windowTitle(), caption);
-    QCOMPARE(client::openPageFunction(&page, module, action), opened.data());
-    delete opened.data();
+    test::checkPageFunction(module, action, caption);
 }
 
 // Pictures of the statement window, its printed form and the other windows, for

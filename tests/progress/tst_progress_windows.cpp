@@ -519,14 +519,7 @@ void TestProgressWindows::pageFunctions() {
     QFETCH(QString, action);
     QFETCH(QString, caption);
     Book b;
-    msg::Script script;
-    QWidget page;
-    QPointer<QWidget> opened = client::openPageFunction(&page, module, action);
-    QVERIFY(opened);
-    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
-    QCOMPARE(opened->windowTitle(), caption);
-    QCOMPARE(client::openPageFunction(&page, module, action), opened.data());  // one instance
-    delete opened.data();
+    test::checkPageFunction(module, action, caption);
 }
 
 QTEST_MAIN(TestProgressWindows)

@@ -532,15 +532,7 @@ void TestStockQueries::pageFunctions() {
     QFETCH(QString, action);
     QFETCH(QString, caption);
     Book b;
-    msg::Script script;
-    QWidget page;
-    QPointer<QWidget> opened = client::openPageFunction(&page, module, action);
-    QVERIFY(opened);
-    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
-    QCOMPARE(opened->windowTitle(), caption);
-    // one instance per window class
-    QCOMPARE(client::openPageFunction(&page, module, action), opened.data());
-    delete opened.data();
+    test::checkPageFunction(module, action, caption);
 }
 
 // Pictures of the ledger window and the printed ledger over a month of movements, for

@@ -1,8 +1,11 @@
 #include "tests/support/clientsession.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include "client/session/session.h"
+#include "client/shell/windows.h"
+#include "widgets/msgbox.h"
 
 namespace tessor::test {
 
@@ -73,6 +76,17 @@ void ClientSession::loginAsClerk(const QList<QPair<int, QString>>& functions, co
 void ClientSession::setInEffect(bool inEffect) {
     account().exec(QStringLiteral("update tBookSetting set fTakeEffect = :e"), {{QStringLiteral("e"), inEffect ? 1 : 0}});
     client::session().accountInEffect = inEffect;
+}
+
+void checkPageFunction(int module, const QString& action, const QString& caption) {
+    msg::Script script;
+    QWidget page;
+    QPointer<QWidget> opened = client::openPageFunction(&page, module, action);
+    QVERIFY(opened);
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
+    QCOMPARE(opened->windowTitle(), caption);
+    QCOMPARE(client::openPageFunction(&page, module, action), opened.data());
+    delete opened.data();
 }
 
 }  // namespace tessor::test

@@ -32,4 +32,9 @@ private:
     std::unique_ptr<client::TdmClient> dm_;
 };
 
+// Chooses page function (module, action) as its page does: its window opens with
+// `caption` and no message, and choosing it again brings the same window (one instance
+// per window class). Fails the running test otherwise; the window is deleted after.
+void checkPageFunction(int module, const QString& action, const QString& caption);
+
 }  // namespace tessor::test
