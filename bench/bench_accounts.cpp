@@ -22,19 +22,11 @@
 #include "widgets/sumfooter.h"
 
 using namespace tessor;
+using bench::exec;
 using bench::median;
 using bench::timeMs;
 
 namespace {
-
-void exec(Connection& c, const QString& sql) {
-    try {
-        c.exec(sql);
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), e.what());
-        throw;
-    }
-}
 
 // 10,000 customers, each with a balance row (made by the database with the customer).
 void makeCustomers(Connection& c) {

@@ -14,19 +14,11 @@
 #include "tests/support/testdb.h"
 
 using namespace tessor;
+using bench::exec;
 using bench::median;
 using bench::timeMs;
 
 namespace {
-
-void exec(Connection& c, const QString& sql) {
-    try {
-        c.exec(sql);
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), e.what());
-        throw;
-    }
-}
 
 // Confirmed bills written set-based as the owner with the bills' triggers off: the
 // analyses read the bills alone, not what their postings made.

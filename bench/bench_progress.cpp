@@ -71,7 +71,7 @@ void makeBook(Connection& c) {
         "vacuum analyze tProduceOrder",
         "vacuum analyze tSellOrder",
     };
-    for (const char* s : steps) c.exec(QString::fromUtf8(s));
+    for (const char* s : steps) bench::exec(c, QString::fromUtf8(s));
 }
 
 }  // namespace

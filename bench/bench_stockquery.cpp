@@ -22,19 +22,11 @@
 #include "widgets/sumfooter.h"
 
 using namespace tessor;
+using bench::exec;
 using bench::median;
 using bench::timeMs;
 
 namespace {
-
-void exec(Connection& c, const QString& sql) {
-    try {
-        c.exec(sql);
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), e.what());
-        throw;
-    }
-}
 
 // 20,000 products in 100 types, 10 storages, a stock row for every pair.
 void makeStock(Connection& c) {

@@ -3,7 +3,10 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
+
+#include "database/connection.h"
 
 namespace tessor::bench {
 
@@ -19,6 +22,16 @@ double timeMs(F f) {
     t.start();
     f();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Runs a statement of a benchmark's book; a failure names the statement before it goes on.
+inline void exec(Connection& c, const QString& sql) {
+    try {
+        c.exec(sql);
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), e.what());
+        throw;
+    }
 }
 
 }  // namespace tessor::bench
