@@ -100,6 +100,17 @@ bool TfrmProgressBase::run(ProcCall& call, const QDate& day) {
     return true;
 }
 
+ui::DateEdit* TfrmProgressBase::addDate() {
+    QToolBar* bar = preview->toolBar();
+    bar->addSeparator();
+    bar->addWidget(new QLabel(QStringLiteral("日期："), bar));
+    auto* date = new ui::DateEdit(bar);
+    date->setMaximumWidth(140);
+    date->setDate(QDate::currentDate());
+    bar->addWidget(date);
+    return date;
+}
+
 void TfrmProgressBase::regenerate() {
     ui::WaitCursor wait;
     report::Report r;
@@ -115,12 +126,7 @@ TfrmQueryProgressAllSO::TfrmQueryProgressAllSO(QWidget* owner, const QString& ac
                                             : QStringLiteral("未完成订单生产进度查询（当日）"));
     QToolBar* bar = preview->toolBar();
     if (kind == Kind::OneDay) {
-        bar->addSeparator();
-        bar->addWidget(new QLabel(QStringLiteral("日期："), bar));
-        dtpDate = new ui::DateEdit(bar);
-        dtpDate->setMaximumWidth(140);
-        dtpDate->setDate(QDate::currentDate());
-        bar->addWidget(dtpDate);
+        dtpDate = addDate();
         connect(dtpDate, &ui::DateEdit::editingFinished, this, [this] { refresh(dtpDate->date()); });
     }
     bar->addSeparator();
@@ -201,13 +207,7 @@ TfrmQueryProgress::TfrmQueryProgress(QWidget* owner, const QString& actionName, 
     grid->setReadOnly(true);
     grid->setRowSelect(true);
 
-    QToolBar* bar = preview->toolBar();
-    bar->addSeparator();
-    bar->addWidget(new QLabel(QStringLiteral("日期："), bar));
-    dtpDate = new ui::DateEdit(bar);
-    dtpDate->setMaximumWidth(140);
-    dtpDate->setDate(QDate::currentDate());
-    bar->addWidget(dtpDate);
+    dtpDate = addDate();
     connect(dtpDate, &ui::DateEdit::editingFinished, this, [this] { refresh(); });
 
     auto* split = new QSplitter(Qt::Vertical, this);

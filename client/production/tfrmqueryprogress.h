@@ -55,6 +55,8 @@ protected:
     // The report's title lines above the cross table, after the date, and its layout.
     virtual void buildReport(report::Report& r) = 0;
     void regenerate();
+    // "日期：" and a date box (today) at the end of the preview's bar.
+    ui::DateEdit* addDate();
 
     std::optional<QDate> shown_;
 
