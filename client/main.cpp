@@ -4,12 +4,15 @@
 #include <cstdio>
 
 #include "client/analyses/registration.h"
+#include "client/capacity/registration.h"
 #include "client/delivery/registration.h"
 #include "client/finance/registration.h"
 #include "client/masterdata/registration.h"
 #include "client/planning/registration.h"
+#include "client/processes/registration.h"
 #include "client/production/registration.h"
 #include "client/purchasing/registration.h"
+#include "client/resources/registration.h"
 #include "client/sales/registration.h"
 #include "client/session/clientsettings.h"
 #include "client/session/tdmclient.h"
@@ -63,6 +66,9 @@ int main(int argc, char* argv[]) {
     registerStockWindows();
     registerDeliveryWindows();
     registerFinanceWindows();
+    registerResourcesWindows();
+    registerCapacityWindows();
+    registerProcessesWindows();
     registerShellWindows();
 
     TdmClient dm(ClientSettings::load(ini));
