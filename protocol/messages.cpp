@@ -39,6 +39,25 @@ QString emergencyMessage(const QString& ticket) { return QStringLiteral("Emergen
 
 QString emergencyReply(const QString& result) { return QStringLiteral("Emergency_") + result; }
 
+QString importMessage(int sourceAccountId, const QString& kinds, const QString& token) {
+    return QStringLiteral("Import~%1~%2~%3").arg(sourceAccountId).arg(kinds, token);
+}
+
+QList<ImportKind> importNeeds(ImportKind kind) {
+    switch (kind) {
+        case ImportStorageTotal: return {ImportProduct, ImportStorage};
+        case ImportProvider:
+        case ImportCustomer: return {ImportArea};
+        case ImportAccountP: return {ImportArea, ImportProvider};
+        case ImportAccountC: return {ImportArea, ImportCustomer};
+        case ImportEmployee: return {ImportDep};
+        case ImportUser: return {ImportGroup};
+        default: return {};
+    }
+}
+
+QString importReply(const QString& result) { return QStringLiteral("Import_") + result; }
+
 QString connectReply(const QString& connectionString) {
     return QStringLiteral("Connect_") + connectionString;
 }
@@ -80,6 +99,14 @@ ClientRequest parseClientMessage(const QString& raw) {
     } else if (m.left(10) == QLatin1String("Emergency~")) {
         r.kind = ClientRequest::Emergency;
         r.ticket = m.mid(10);
+    } else if (m.left(7) == QLatin1String("Import~")) {
+        const QStringList parts = m.mid(7).split(u'~');
+        if (parts.size() == 3) {
+            r.kind = ClientRequest::Import;
+            r.sourceAccountId = parts[0].toInt();
+            r.kinds = parts[1];
+            r.ticket = parts[2];
+        }
     }
     return r;
 }
@@ -97,6 +124,9 @@ ServerEvent parseServerMessage(const QString& raw) {
     } else if (raw.left(10) == QLatin1String("Emergency_")) {
         e.kind = ServerEvent::EmergencyReply;
         e.text = raw.mid(10);
+    } else if (raw.left(7) == QLatin1String("Import_")) {
+        e.kind = ServerEvent::ImportReply;
+        e.text = raw.mid(7);
     }
     return e;
 }

@@ -6,6 +6,7 @@
 
 #include "protocol/messages.h"
 #include "server/admin/accountbooks.h"
+#include "server/admin/bookimport.h"
 #include "widgets/msgbox.h"
 
 namespace tessor::server {
@@ -120,6 +121,20 @@ void ServerCore::handle(const QString& ip, quint16 port, const QString& message,
                      .arg(ip)
                      .arg(port)
                      .arg(result == QLatin1String("0") ? QStringLiteral("帐套已处理") : result));
+            break;
+        }
+        case ClientRequest::Import: {
+            QString result = QStringLiteral("0");
+            try {
+                BookImport(dm_).run({ip, port, r.sourceAccountId, r.kinds, r.ticket});
+            } catch (const DbError& e) {
+                result = e.message();
+            }
+            sessions_.send(ip, port, protocol::importReply(result));
+            note(QStringLiteral("引入数据（%1:%2）：%3")
+                     .arg(ip)
+                     .arg(port)
+                     .arg(result == QLatin1String("0") ? QStringLiteral("已完成") : result));
             break;
         }
         case ClientRequest::Unknown:
