@@ -176,6 +176,9 @@ void TdmClient::handle(const QString& message) {
         case protocol::ServerEvent::EmergencyReply:
             Q_EMIT emergencyReplied(e.text);
             break;
+        case protocol::ServerEvent::ImportReply:
+            Q_EMIT importReplied(e.text);
+            break;
         case protocol::ServerEvent::Unknown:
             break;
     }

@@ -85,6 +85,8 @@ Q_SIGNALS:
     void socketError(tessor::client::TdmClient::SocketErrorKind kind);
     // The server's answer to an emergency request: "0" when done, otherwise why not.
     void emergencyReplied(const QString& result);
+    // The server's answer to an import request: "0" when done, otherwise why not.
+    void importReplied(const QString& result);
 
 private:
     void tellReopened();

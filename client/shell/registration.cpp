@@ -6,6 +6,7 @@
 #include "client/session/tfrmsendmessage.h"
 #include "client/shell/tfrmbasecompanyinfo.h"
 #include "client/shell/tfrmbaseemergy.h"
+#include "client/shell/tfrmimportaccountdata.h"
 #include "client/shell/windowregistry.h"
 
 namespace tessor::client {
@@ -18,6 +19,7 @@ void registerShellWindows() {
     registerDialogClass<TfrmChangePWD>("TfrmChangePWD");
     registerDialogClass<TfrmSendMessage>("TfrmSendMessage");
     registerDialogClass<TfrmBaseEmergy>("TfrmBaseEmergy");
+    registerDialogClass<TfrmImportAccountData>("TfrmImportAccountData");
 }
 
 }  // namespace tessor::client
