@@ -2,11 +2,18 @@
 
 namespace tessor::report {
 
-bool DataSource::hasField(const QString& field) const {
+bool DataSource::hasField(const QString& field) const { return fieldIndex(field) >= 0; }
+
+int DataSource::fieldIndex(const QString& field) const {
     const QStringList names = fieldNames();
-    for (const QString& n : names)
-        if (n.compare(field, Qt::CaseInsensitive) == 0) return true;
-    return false;
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant DataSource::valueAt(int row, int field) const {
+    const QStringList names = fieldNames();
+    return field >= 0 && field < names.size() ? value(row, names[field]) : QVariant();
 }
 
 MemoryTable& MemoryTable::addRow(const QVariantList& values) {
@@ -28,15 +35,26 @@ void MemoryTable::setValue(int row, const QString& field, const QVariant& value)
     if (c >= 0 && row >= 0 && row < rows_.size()) rows_[row][c] = value;
 }
 
-QVariant MemoryTable::value(int row, const QString& field) const {
-    const int c = fieldIndex(field);
-    if (c < 0 || row < 0 || row >= rows_.size()) return {};
-    return rows_[row][c];
+QVariant MemoryTable::value(int row, const QString& field) const { return valueAt(row, fieldIndex(field)); }
+
+QVariant MemoryTable::valueAt(int row, int field) const {
+    if (field < 0 || field >= fields_.size() || row < 0 || row >= rows_.size()) return {};
+    return rows_[row][field];
+}
+
+QVariant ResultTableSource::valueAt(int row, int field) const {
+    if (field < 0 || field >= table_.columns.size() || row < 0 || row >= table_.rowCount()) return {};
+    return table_.rows[row].value(field);
 }
 
 QVariant RowsView::value(int row, const QString& field) const {
     const int r = sourceRow(row);
     return r < 0 ? QVariant() : source_->value(r, field);
+}
+
+QVariant RowsView::valueAt(int row, int field) const {
+    const int r = sourceRow(row);
+    return r < 0 ? QVariant() : source_->valueAt(r, field);
 }
 
 }  // namespace tessor::report

@@ -21,6 +21,9 @@ public:
     // An invalid QVariant for an unknown field or row; a null one for SQL NULL.
     virtual QVariant value(int row, const QString& field) const = 0;
     virtual bool hasField(const QString& field) const;
+    // Fields by number, for readers that go through many rows: the name is looked up once.
+    virtual int fieldIndex(const QString& field) const;  // -1 when absent
+    virtual QVariant valueAt(int row, int field) const;  // invalid for an unknown field or row
 };
 
 // Rows held in memory; also the test double. The cursor is only there for the callers'
@@ -38,7 +41,8 @@ public:
     QStringList fieldNames() const override { return fields_; }
     QVariant value(int row, const QString& field) const override;
     bool hasField(const QString& field) const override { return fieldIndex(field) >= 0; }
-    int fieldIndex(const QString& field) const;  // -1 when absent
+    int fieldIndex(const QString& field) const override;
+    QVariant valueAt(int row, int field) const override;
 
     int currentRow() const { return current_; }
     void setCurrentRow(int row) { current_ = row; }
@@ -57,6 +61,8 @@ public:
     QStringList fieldNames() const override { return table_.columns; }
     QVariant value(int row, const QString& field) const override { return table_.value(row, field); }
     bool hasField(const QString& field) const override { return table_.column(field) >= 0; }
+    int fieldIndex(const QString& field) const override { return table_.column(field); }
+    QVariant valueAt(int row, int field) const override;
     const ResultTable& table() const { return table_; }
 
 private:
@@ -72,6 +78,8 @@ public:
     QStringList fieldNames() const override { return source_->fieldNames(); }
     QVariant value(int row, const QString& field) const override;
     bool hasField(const QString& field) const override { return source_->hasField(field); }
+    int fieldIndex(const QString& field) const override { return source_->fieldIndex(field); }
+    QVariant valueAt(int row, int field) const override;
     int sourceRow(int row) const { return row >= 0 && row < rows_.size() ? rows_[row] : -1; }
 
 private:

@@ -75,7 +75,7 @@ void Document::paint(int page, QPainter& p, double dotsPerMm) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const Op& op : pg.ops) {
+    auto paintOp = [&](const Op& op) {
         QPen pen(Qt::black, op.pen * UnitsPerMm);
         pen.setJoinStyle(Qt::MiterJoin);
         switch (op.kind) {
@@ -109,7 +109,10 @@ void Document::paint(int page, QPainter& p, double dotsPerMm) const {
             break;
         }
         }
-    }
+    };
+    for (const Op& op : pg.ops) paintOp(op);
+    for (const auto& late : pg.late)
+        for (const Op& op : late->ops()) paintOp(op);
     p.restore();
 }
 

@@ -8,6 +8,9 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "report/document.h"
@@ -34,12 +37,35 @@ struct Op {
     QString pattern;  // page numbers: %1 page, %2 count
 };
 
+// Ops made the first time a page is painted: a long table's cells cost more to make than
+// the rest of its layout, and a preview shows one page at a time.
+class LateOps {
+public:
+    explicit LateOps(std::function<std::vector<Op>()> make) : make_(std::move(make)) {}
+    const std::vector<Op>& ops() const {
+        if (!ops_) ops_ = make_();
+        return *ops_;
+    }
+
+private:
+    std::function<std::vector<Op>()> make_;
+    mutable std::optional<std::vector<Op>> ops_;
+};
+
 struct PageData {
     QSizeF size;  // mm, as oriented
     Orientation orientation = Orientation::Portrait;
     int number = 1;
     int count = 1;
     std::vector<Op> ops;
+    std::vector<std::shared_ptr<const LateOps>> late;  // painted after ops, in this order
+
+    // Every op of the page, the late ones made now if they were not yet.
+    std::vector<Op> allOps() const {
+        std::vector<Op> all = ops;
+        for (const auto& l : late) all.insert(all.end(), l->ops().begin(), l->ops().end());
+        return all;
+    }
 };
 
 struct Document::Data {

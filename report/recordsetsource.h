@@ -22,12 +22,13 @@ public:
         for (int f = 0; f < rs_.fieldCount(); ++f) names << rs_.fieldDef(f).name;
         return names;
     }
-    QVariant value(int row, const QString& field) const override {
-        const int f = rs_.fieldIndex(field);
-        if (f < 0 || row < 0 || row >= rowCount()) return {};
-        return rs_.valueAt(currentOnly_ ? rs_.currentIndex() : row, f);
-    }
+    QVariant value(int row, const QString& field) const override { return valueAt(row, rs_.fieldIndex(field)); }
     bool hasField(const QString& field) const override { return rs_.hasField(field); }
+    int fieldIndex(const QString& field) const override { return rs_.fieldIndex(field); }
+    QVariant valueAt(int row, int field) const override {
+        if (field < 0 || row < 0 || row >= rowCount()) return {};
+        return rs_.valueAt(currentOnly_ ? rs_.currentIndex() : row, field);
+    }
 
 private:
     const data::RecordSet& rs_;

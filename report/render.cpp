@@ -107,6 +107,168 @@ struct FontInfo {
     double lineHeight = 0;  // mm
 };
 
+// Measures and breaks texts; shared by the layout and the ops it leaves to be made late.
+class TextMeasure {
+public:
+    // The width of one line of text; a report repeats its texts (numbers, names, captions)
+    // and measuring one is most of laying it out.
+    qreal advance(const QString& text, const QFont& font) {
+        // a font's key is dear to make, and texts come in long runs of one font
+        if (!current_ || !(font == currentFont_)) {
+            currentFont_ = font;
+            current_ = &widths_[font.key()];
+        }
+        auto it = current_->constFind(text);
+        if (it != current_->constEnd()) return *it;
+        return *current_->insert(text, QFontMetricsF(font).horizontalAdvance(text));
+    }
+
+    QStringList breakLines(const QString& text, const QFont& font, double widthMm, bool wrap) {
+        QString t = text;
+        if (t.contains(u'\r')) t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+        if (!wrap) return t.split(u'\n');
+        // most cells hold one short line: measured instead of laid out
+        if (!t.contains(u'\n') && advance(t, font) <= widthMm * UnitsPerMm) return {t.trimmed()};
+        QStringList out;
+        const QStringList paragraphs = t.split(u'\n');
+        for (const QString& para : paragraphs) {
+            if (para.isEmpty()) {
+                out << QString();
+                continue;
+            }
+            QTextLayout layout(para, font);
+            QTextOption opt;
+            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(opt);
+            layout.beginLayout();
+            for (;;) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid()) break;
+                line.setLineWidth(widthMm * UnitsPerMm);
+                out << para.mid(line.textStart(), line.textLength()).trimmed();
+            }
+            layout.endLayout();
+        }
+        return out;
+    }
+
+private:
+    QHash<QString, QHash<QString, qreal>> widths_;  // by font key, then text
+    QFont currentFont_;
+    QHash<QString, qreal>* current_ = nullptr;  // widths_ of currentFont_
+};
+
+struct CrossData {
+    QList<QVariantList> rowKeys;
+    QList<QVariant> colKeys;
+    QHash<QPair<int, int>, QList<Acc>> cells;
+    QHash<int, QList<Acc>> rowTotals;
+    QList<QList<Acc>> colTotals;  // by column key
+    QList<Acc> grand;
+};
+
+// A laid-out cross table: what its cells need to be made after the layout has ended.
+struct CrossPaint {
+    struct Step {
+        enum Kind { Header, Row, Totals } kind;
+        int sheet, row;  // row: a row heading's index, for Row
+        double y, h;
+    };
+    CrossData cd;
+    QList<CrossTable::Key> keys;
+    QList<CrossTable::Value> values;
+    QString totalCaption;
+    QStringList colCaptions;
+    QList<QStringList> keyTexts;  // formatted row headings, by row index
+    QList<QList<int>> sheets;  // column blocks per sheet; -1 the totals
+    QList<std::pair<double, double>> headers;  // per sheet: the captions' line and the whole header
+    FontInfo fi;
+    double rh = 0, x0 = 0, headW = 0, blockW = 0;
+    std::shared_ptr<TextMeasure> text;
+
+    QString caption(int block) const { return block < 0 ? totalCaption : colCaptions[block]; }
+
+    void cell(std::vector<Op>& ops, const QRectF& rect, const QString& text, Align align) const {
+        Op box;
+        box.kind = Op::Kind::Rect;
+        box.rect = rect;
+        ops.push_back(box);
+        if (text.isEmpty()) return;
+        Op op;
+        op.kind = Op::Kind::Text;
+        op.rect = rect.adjusted(CellPadding, 0, -CellPadding, 0);
+        op.font = fi.font;
+        op.lineHeight = fi.lineHeight;
+        op.lines = this->text->breakLines(text, fi.font, op.rect.width(), true);
+        const int fit = qMax(1, int((rect.height() + Eps) / fi.lineHeight));
+        if (op.lines.size() > fit) op.lines = op.lines.mid(0, fit);
+        op.align = align;
+        op.vcenter = true;
+        ops.push_back(op);
+    }
+
+    void valueCells(std::vector<Op>& ops, double x, double y, const QList<Acc>* accs, double h) const {
+        for (int v = 0; v < values.size(); ++v) {
+            const auto& def = values[v];
+            const QString text = accs ? formatValue((*accs)[v].result(def.agg), def.format) : QString();
+            cell(ops, QRectF(x, y, def.width, h), text, Align::Right);
+            x += def.width;
+        }
+    }
+
+    void draw(const Step& st, std::vector<Op>& ops) const {
+        const QList<int>& sheet = sheets[st.sheet];
+        double x = x0;
+        switch (st.kind) {
+        case Step::Header: {
+            const double top = headers[st.sheet].first;
+            for (const auto& k : keys) {
+                cell(ops, QRectF(x, st.y, k.width, st.h), k.caption, Align::Center);
+                x += k.width;
+            }
+            for (int b : sheet) {
+                cell(ops, QRectF(x, st.y, blockW, values.size() > 1 ? top : st.h), caption(b), Align::Center);
+                if (values.size() > 1) {
+                    double vx = x;
+                    for (const auto& v : values) {
+                        cell(ops, QRectF(vx, st.y + top, v.width, st.h - top), v.caption, Align::Center);
+                        vx += v.width;
+                    }
+                }
+                x += blockW;
+            }
+            break;
+        }
+        case Step::Row:
+            for (int k = 0; k < keys.size(); ++k) {
+                cell(ops, QRectF(x, st.y, keys[k].width, st.h), keyTexts[st.row][k], keys[k].align);
+                x += keys[k].width;
+            }
+            for (int b : sheet) {
+                const QList<Acc>* accs = nullptr;
+                if (b < 0) {
+                    const auto it = cd.rowTotals.constFind(st.row);
+                    if (it != cd.rowTotals.constEnd()) accs = &it.value();
+                } else {
+                    const auto it = cd.cells.constFind({st.row, b});
+                    if (it != cd.cells.constEnd()) accs = &it.value();
+                }
+                valueCells(ops, x, st.y, accs, st.h);
+                x += blockW;
+            }
+            break;
+        case Step::Totals:
+            cell(ops, QRectF(x0, st.y, headW, st.h), totalCaption, Align::Center);
+            x = x0 + headW;
+            for (int b : sheet) {
+                valueCells(ops, x, st.y, b < 0 ? &cd.grand : &cd.colTotals[b], st.h);
+                x += blockW;
+            }
+            break;
+        }
+    }
+};
+
 class Engine;
 
 class EngineContext : public Context {
@@ -245,42 +407,9 @@ private:
         return info;
     }
 
-    // The width of one line of text; a report repeats its texts (numbers, names, captions)
-    // and measuring one is most of laying it out.
-    qreal advance(const QString& text, const QFont& font) {
-        QHash<QString, qreal>& widths = advances_[font.key()];
-        auto it = widths.constFind(text);
-        if (it != widths.constEnd()) return *it;
-        return *widths.insert(text, QFontMetricsF(font).horizontalAdvance(text));
-    }
-
+    qreal advance(const QString& text, const QFont& font) { return text_->advance(text, font); }
     QStringList breakLines(const QString& text, const QFont& font, double widthMm, bool wrap) {
-        QString t = text;
-        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-        if (!wrap) return t.split(u'\n');
-        // most cells hold one short line: measured instead of laid out
-        if (!t.contains(u'\n') && advance(t, font) <= widthMm * UnitsPerMm) return {t.trimmed()};
-        QStringList out;
-        const QStringList paragraphs = t.split(u'\n');
-        for (const QString& para : paragraphs) {
-            if (para.isEmpty()) {
-                out << QString();
-                continue;
-            }
-            QTextLayout layout(para, font);
-            QTextOption opt;
-            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout.setTextOption(opt);
-            layout.beginLayout();
-            for (;;) {
-                QTextLine line = layout.createLine();
-                if (!line.isValid()) break;
-                line.setLineWidth(widthMm * UnitsPerMm);
-                out << para.mid(line.textStart(), line.textLength()).trimmed();
-            }
-            layout.endLayout();
-        }
-        return out;
+        return text_->breakLines(text, font, widthMm, wrap);
     }
 
     // ---- bands ----
@@ -567,91 +696,86 @@ private:
     }
 
     // ---- cross tables ----
-    struct CrossData {
-        QList<QVariantList> rowKeys;
-        QList<QVariant> colKeys;
-        QHash<QPair<int, int>, QList<Acc>> cells;
-        QHash<int, QList<Acc>> rowTotals, colTotals;
-        QList<Acc> grand;
-    };
-
     CrossData collect(const CrossTable& ct) {
         CrossData cd;
         const DataSource* src = ct.source();
         const int nv = int(ct.values().size());
         cd.grand = QList<Acc>(nv);
         if (!src) return cd;
-        for (const auto& k : ct.rowKeys())
-            if (!src->hasField(k.field)) warn(QStringLiteral("未知字段：%1").arg(k.field));
-        if (!src->hasField(ct.columnKeyDef().field)) warn(QStringLiteral("未知字段：%1").arg(ct.columnKeyDef().field));
-        for (const auto& v : ct.values())
-            if (!src->hasField(v.field)) warn(QStringLiteral("未知字段：%1").arg(v.field));
+        // fields by number: a name looked up per value costs more than the sums
+        auto index = [&](const QString& field) {
+            const int f = src->fieldIndex(field);
+            if (f < 0) warn(QStringLiteral("未知字段：%1").arg(field));
+            return f;
+        };
+        QList<int> keyFields, valueFields;
+        for (const auto& k : ct.rowKeys()) keyFields << index(k.field);
+        const int colField = index(ct.columnKeyDef().field);
+        QList<bool> ordered;
+        for (const auto& v : ct.values()) {
+            valueFields << index(v.field);
+            ordered << (v.agg == Agg::Min || v.agg == Agg::Max);
+        }
         QHash<QString, int> rowIndex, colIndex;
+        QVariantList rk, lastRk;
+        int ri = -1;
+        QList<Acc>* rt = nullptr;
         for (int r = 0; r < src->rowCount(); ++r) {
-            QVariantList rk;
-            QString rkText;
-            for (const auto& k : ct.rowKeys()) {
-                rk << src->value(r, k.field);
-                rkText += keyText(rk.last()) + u'\x02';
+            rk.clear();
+            for (int f : keyFields) rk << src->valueAt(r, f);
+            // rows come grouped by their heading more often than not: only a new one is looked up
+            if (ri < 0 || rk != lastRk) {
+                QString rkText;
+                for (const QVariant& v : rk) rkText += keyText(v) + u'\x02';
+                ri = rowIndex.value(rkText, -1);
+                if (ri < 0) {
+                    ri = int(cd.rowKeys.size());
+                    rowIndex.insert(rkText, ri);
+                    cd.rowKeys << rk;
+                }
+                rt = &cd.rowTotals[ri];
+                if (rt->isEmpty()) *rt = QList<Acc>(nv);
+                lastRk = rk;
             }
-            int ri = rowIndex.value(rkText, -1);
-            if (ri < 0) {
-                ri = int(cd.rowKeys.size());
-                rowIndex.insert(rkText, ri);
-                cd.rowKeys << rk;
-            }
-            const QVariant ck = src->value(r, ct.columnKeyDef().field);
-            const QString ckText = keyText(ck);
+            const QString ckText = keyText(src->valueAt(r, colField));
             int ci = colIndex.value(ckText, -1);
             if (ci < 0) {
                 ci = int(cd.colKeys.size());
                 colIndex.insert(ckText, ci);
-                cd.colKeys << ck;
+                cd.colKeys << src->valueAt(r, colField);
+                cd.colTotals << QList<Acc>(nv);
             }
             QList<Acc>& cell = cd.cells[{ri, ci}];
             if (cell.isEmpty()) cell = QList<Acc>(nv);
-            QList<Acc>& rt = cd.rowTotals[ri];
-            if (rt.isEmpty()) rt = QList<Acc>(nv);
             QList<Acc>& ctot = cd.colTotals[ci];
-            if (ctot.isEmpty()) ctot = QList<Acc>(nv);
             // each value read as a number once for the four sums it goes into
             for (int v = 0; v < nv; ++v) {
-                const QVariant x = src->value(r, ct.values()[v].field);
+                const QVariant x = src->valueAt(r, valueFields[v]);
                 if (!x.isValid() || x.isNull()) continue;
                 const std::optional<Decimal> d = Decimal::from(x);
-                const bool ordered = ct.values()[v].agg == Agg::Min || ct.values()[v].agg == Agg::Max;
-                for (Acc* a : {&cell[v], &rt[v], &ctot[v], &cd.grand[v]}) a->add(x, d, ordered);
+                for (Acc* a : {&cell[v], &(*rt)[v], &ctot[v], &cd.grand[v]}) a->add(x, d, ordered[v]);
             }
         }
         return cd;
     }
 
-    void cell(const QRectF& rect, const QString& text, Align align, const FontInfo& fi, bool frame = true) {
-        PageData& page = doc_->pages.last();
-        if (frame) {
-            Op box;
-            box.kind = Op::Kind::Rect;
-            box.rect = rect;
-            page.ops.push_back(box);
-        }
-        if (text.isEmpty()) return;
-        Op op;
-        op.kind = Op::Kind::Text;
-        op.rect = rect.adjusted(CellPadding, 0, -CellPadding, 0);
-        op.font = fi.font;
-        op.lineHeight = fi.lineHeight;
-        op.lines = breakLines(text, fi.font, op.rect.width(), true);
-        const int fit = qMax(1, int((rect.height() + Eps) / fi.lineHeight));
-        if (op.lines.size() > fit) op.lines = op.lines.mid(0, fit);
-        op.align = align;
-        op.vcenter = true;
-        page.ops.push_back(op);
-    }
-
     void printCross(const CrossTable& ct) {
-        CrossData cd = collect(ct);
-        const int nv = int(ct.values().size());
-        if (nv == 0) return;
+        if (ct.values().isEmpty()) return;
+        auto paint = std::make_shared<CrossPaint>();
+        CrossPaint& P = *paint;
+        P.cd = collect(ct);
+        P.keys = ct.rowKeys();
+        P.values = ct.values();
+        P.fi = fontFor(ct.font());
+        P.rh = qMax(ct.rowHeight(), P.fi.lineHeight);
+        P.x0 = m_.left;
+        P.text = text_;
+        for (const auto& k : P.keys) P.headW += k.width;
+        for (const auto& v : P.values) P.blockW += v.width;
+        P.totalCaption = ct.totalCaption();
+        const CrossData& cd = P.cd;
+        const double rh = P.rh;
+
         // row order
         QList<int> rowOrder, colOrder;
         for (int i = 0; i < cd.rowKeys.size(); ++i) rowOrder << i;
@@ -667,130 +791,87 @@ private:
         if (ct.sortColumns())
             std::stable_sort(colOrder.begin(), colOrder.end(),
                              [&](int a, int b) { return compareValues(cd.colKeys[a], cd.colKeys[b]) < 0; });
-
-        const FontInfo fi = fontFor(ct.font());
-        const double rh = qMax(ct.rowHeight(), fi.lineHeight);
-        double headW = 0;
-        for (const auto& k : ct.rowKeys()) headW += k.width;
-        double blockW = 0;
-        for (const auto& v : ct.values()) blockW += v.width;
+        for (const QVariant& ck : cd.colKeys) P.colCaptions << formatValue(ck, ct.columnKeyDef().format);
 
         // Column blocks (one per column key, then the totals) packed into sheets.
         QList<int> blocks = colOrder;
         if (ct.rowTotals()) blocks << -1;
-        const double avail = pageSize_.width() - m_.left - m_.right - headW;
-        QList<QList<int>> sheets;
+        const double avail = pageSize_.width() - m_.left - m_.right - P.headW;
         double used = 0;
         for (int b : blocks) {
-            if (sheets.isEmpty() || (used + blockW > avail + Eps && !sheets.last().isEmpty())) {
-                sheets.append(QList<int>());
+            if (P.sheets.isEmpty() || (used + P.blockW > avail + Eps && !P.sheets.last().isEmpty())) {
+                P.sheets.append(QList<int>());
                 used = 0;
             }
-            sheets.last() << b;
-            used += blockW;
+            P.sheets.last() << b;
+            used += P.blockW;
         }
-        if (sheets.isEmpty()) sheets.append(QList<int>());
+        if (P.sheets.isEmpty()) P.sheets.append(QList<int>());
 
-        const double x0 = m_.left;
         // A cell's text wraps and its row grows to show all of it: names are not cut off.
         auto heightOf = [&](const QString& text, double width) {
-            const auto lines = breakLines(text, fi.font, width - 2 * CellPadding, true).size();
-            return lines > 1 ? qMax(rh, lines * fi.lineHeight + 2 * CellPadding) : rh;
+            const auto lines = breakLines(text, P.fi.font, width - 2 * CellPadding, true).size();
+            return lines > 1 ? qMax(rh, lines * P.fi.lineHeight + 2 * CellPadding) : rh;
         };
-        auto columnCaption = [&](int b) {
-            return b < 0 ? ct.totalCaption() : formatValue(cd.colKeys[b], ct.columnKeyDef().format);
-        };
-        auto headerHeight = [&](const QList<int>& sheet) {
+        for (const QList<int>& sheet : P.sheets) {
             double top = rh;  // the column captions' line
-            for (int b : sheet) top = qMax(top, heightOf(columnCaption(b), blockW));
-            double h = nv > 1 ? top + rh : top;
-            for (const auto& k : ct.rowKeys()) h = qMax(h, heightOf(k.caption, k.width));
-            return std::pair{top, h};
+            for (int b : sheet) top = qMax(top, heightOf(P.caption(b), P.blockW));
+            double h = P.values.size() > 1 ? top + rh : top;
+            for (const auto& k : P.keys) h = qMax(h, heightOf(k.caption, k.width));
+            P.headers << std::pair{top, h};
+        }
+        QList<double> rowHeight(cd.rowKeys.size(), rh);
+        P.keyTexts.resize(cd.rowKeys.size());
+        for (int ri : rowOrder) {
+            QStringList& texts = P.keyTexts[ri];
+            for (int k = 0; k < P.keys.size(); ++k) {
+                texts << formatValue(cd.rowKeys[ri][k], P.keys[k].format);
+                rowHeight[ri] = qMax(rowHeight[ri], heightOf(texts.last(), P.keys[k].width));
+            }
+        }
+
+        // Only where each row goes is decided now; the cells are made when a page is shown.
+        QList<CrossPaint::Step> steps;
+        int stepsPage = -1;
+        auto flush = [&] {
+            if (steps.isEmpty()) return;
+            doc_->pages[stepsPage].late.push_back(std::make_shared<LateOps>([paint, steps] {
+                std::vector<Op> ops;
+                for (const CrossPaint::Step& st : steps) paint->draw(st, ops);
+                return ops;
+            }));
+            steps.clear();
         };
-        auto drawHeader = [&](const QList<int>& sheet) {
-            const auto [top, h] = headerHeight(sheet);
-            double x = x0;
-            for (const auto& k : ct.rowKeys()) {
-                cell(QRectF(x, y_, k.width, h), k.caption, Align::Center, fi);
-                x += k.width;
+        auto step = [&](CrossPaint::Step::Kind kind, int sheet, int ri, double h) {
+            const int page = int(doc_->pages.size()) - 1;
+            if (page != stepsPage) {
+                flush();
+                stepsPage = page;
             }
-            for (int b : sheet) {
-                cell(QRectF(x, y_, blockW, nv > 1 ? top : h), columnCaption(b), Align::Center, fi);
-                if (nv > 1) {
-                    double vx = x;
-                    for (const auto& v : ct.values()) {
-                        cell(QRectF(vx, y_ + top, v.width, h - top), v.caption, Align::Center, fi);
-                        vx += v.width;
-                    }
-                }
-                x += blockW;
-            }
+            steps.append({kind, sheet, ri, y_, h});
             y_ += h;
         };
-        QHash<int, double> rowHeight;
-        for (int ri : rowOrder) {
-            double h = rh;
-            for (int k = 0; k < ct.rowKeys().size(); ++k)
-                h = qMax(h, heightOf(formatValue(cd.rowKeys[ri][k], ct.rowKeys()[k].format), ct.rowKeys()[k].width));
-            rowHeight.insert(ri, h);
-        }
-        auto drawValues = [&](double x, const QList<Acc>* accs, double h) {
-            for (int v = 0; v < nv; ++v) {
-                const auto& def = ct.values()[v];
-                const QString text = accs ? formatValue((*accs)[v].result(def.agg), def.format) : QString();
-                cell(QRectF(x, y_, def.width, h), text, Align::Right, fi);
-                x += def.width;
-            }
+        auto newSheetPage = [&](int s) {
+            newPage();
+            step(CrossPaint::Step::Header, s, -1, P.headers[s].second);
         };
-        auto ensureRoom = [&](const QList<int>& sheet, double need) {
-            if (y_ + need > bottom_ + Eps && y_ > bodyTop_ + Eps) {
-                newPage();
-                drawHeader(sheet);
-            }
-        };
-
         y_ += ct.top();
-        for (int s = 0; s < sheets.size(); ++s) {
-            const QList<int>& sheet = sheets[s];
+        for (int s = 0; s < P.sheets.size(); ++s) {
             if (s > 0) newPage();
-            const double firstRow = rowOrder.isEmpty() ? rh : rowHeight.value(rowOrder.first());
-            if (y_ + headerHeight(sheet).second + firstRow > bottom_ + Eps && y_ > bodyTop_ + Eps) newPage();
-            drawHeader(sheet);
+            const double firstRow = rowOrder.isEmpty() ? rh : rowHeight[rowOrder.first()];
+            if (y_ + P.headers[s].second + firstRow > bottom_ + Eps && y_ > bodyTop_ + Eps) newPage();
+            step(CrossPaint::Step::Header, s, -1, P.headers[s].second);
             for (int ri : rowOrder) {
-                const double h = rowHeight.value(ri);
-                ensureRoom(sheet, h);
-                double x = x0;
-                for (int k = 0; k < ct.rowKeys().size(); ++k) {
-                    const auto& def = ct.rowKeys()[k];
-                    cell(QRectF(x, y_, def.width, h), formatValue(cd.rowKeys[ri][k], def.format), def.align, fi);
-                    x += def.width;
-                }
-                for (int b : sheet) {
-                    const QList<Acc>* accs = nullptr;
-                    if (b < 0) {
-                        const auto it = cd.rowTotals.constFind(ri);
-                        if (it != cd.rowTotals.constEnd()) accs = &it.value();
-                    } else {
-                        const auto it = cd.cells.constFind({ri, b});
-                        if (it != cd.cells.constEnd()) accs = &it.value();
-                    }
-                    drawValues(x, accs, h);
-                    x += blockW;
-                }
-                y_ += h;
+                const double h = rowHeight[ri];
+                if (y_ + h > bottom_ + Eps && y_ > bodyTop_ + Eps) newSheetPage(s);
+                step(CrossPaint::Step::Row, s, ri, h);
             }
             if (ct.columnTotals()) {
-                ensureRoom(sheet, rh);
-                cell(QRectF(x0, y_, headW, rh), ct.totalCaption(), Align::Center, fi);
-                double x = x0 + headW;
-                for (int b : sheet) {
-                    if (b < 0) drawValues(x, &cd.grand, rh);
-                    else drawValues(x, &cd.colTotals[b], rh);
-                    x += blockW;
-                }
-                y_ += rh;
+                if (y_ + rh > bottom_ + Eps && y_ > bodyTop_ + Eps) newSheetPage(s);
+                step(CrossPaint::Step::Totals, s, -1, rh);
             }
         }
+        flush();
     }
 
     const Report& rep_;
@@ -803,7 +884,7 @@ private:
     std::vector<Frame> frames_;
     QList<int> pageRows_;
     QHash<QString, FontInfo> fonts_;
-    QHash<QString, QHash<QString, qreal>> advances_;  // by font key, then text
+    std::shared_ptr<TextMeasure> text_ = std::make_shared<TextMeasure>();
     std::map<const Section*, QHash<QString, QList<int>>> linkIndex_;
     mutable QSet<QString> warned_;
     struct Running {

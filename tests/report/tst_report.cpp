@@ -537,7 +537,7 @@ void TestReport::crossTableRowsGrowForLongNames() {
     QCOMPARE(doc.pageCount(), 1);
     // The cell of a text starting with `head`: its text over all its lines and its height.
     auto cellOf = [&](const QString& head) -> std::pair<QString, double> {
-        for (const Op& op : doc.data().pages[0].ops)
+        for (const Op& op : doc.data().pages[0].allOps())
             if (op.kind == Op::Kind::Text && op.lines.join(QString()).startsWith(head))
                 return {op.lines.join(QString()), op.rect.height()};
         return {};
