@@ -16,6 +16,16 @@ const PageFunctionDef* functionDef(int moduleId, const QString& action) {
     return nullptr;
 }
 
+std::vector<PageMenuItemDef> pageMenuItems(int moduleId) {
+    static const PageMenuItemDef items[] = {
+        {11, "资金查询", "成本核算", "TfrmFCCosting"},
+    };
+    std::vector<PageMenuItemDef> out;
+    for (const PageMenuItemDef& i : items)
+        if (i.moduleId == moduleId) out.push_back(i);
+    return out;
+}
+
 int functionId(int moduleId, int position) {
     const QString digits = (QStringLiteral("0") + QString::number(position)).right(2);
     return (QString::number(moduleId) + digits).toInt();

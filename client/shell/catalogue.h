@@ -54,12 +54,23 @@ struct PageDef {
     std::vector<FlowArrowDef> arrows;
 };
 
+// An item of a page menu that is no function of its page: no button, no row in
+// tFunction and no right of its own; it opens its window by the opening rule.
+struct PageMenuItemDef {
+    int moduleId;
+    const char* category;     // the page menu it is added to (made when the page has none)
+    const char* caption;
+    const char* windowClass;  // a registered window class
+};
+
 inline constexpr int kModuleCount = 12;
 
 // The twelve pages by module ID 1 … 12.
 const std::vector<PageDef>& pageCatalogue();
 const PageDef* pageDef(int moduleId);
 const PageFunctionDef* functionDef(int moduleId, const QString& action);
+// The menu items of page `moduleId` beside its functions, in menu order.
+std::vector<PageMenuItemDef> pageMenuItems(int moduleId);
 // 1-based position n of a function on page `moduleId`: the module's digits followed by
 // the last two digits of "0" + n.
 int functionId(int moduleId, int position);

@@ -151,6 +151,22 @@ void TfrmModuleControl::buildMenu() {
         }
         menu->addAction(a);
     }
+    // items that open a window without being functions of the page
+    for (const PageMenuItemDef& item : pageMenuItems(moduleId())) {
+        const QString category = QString::fromUtf8(item.category);
+        QMenu* menu = nullptr;
+        for (QMenu* m : menus_)
+            if (m->title() == category) menu = m;
+        if (!menu) {
+            menu = new QMenu(category, this);
+            menus_.append(menu);
+        }
+        const QString className = QString::fromLatin1(item.windowClass);
+        const QString caption = QString::fromUtf8(item.caption);
+        QAction* a = menu->addAction(caption);
+        connect(a, &QAction::triggered, this,
+                [this, className, caption] { openPageMenuItem(this, this->moduleId(), className, caption); });
+    }
 }
 
 void TfrmModuleControl::applyRights() {

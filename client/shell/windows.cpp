@@ -86,6 +86,12 @@ QWidget* openPageFunction(QWidget* page, int moduleId, const QString& actionName
     return openWindow(key, [&] { return (*factory)(page, moduleId, actionName); });
 }
 
+QWidget* openPageMenuItem(QWidget* page, int moduleId, const QString& className, const QString& caption) {
+    const WindowFactory* factory = windowClassFactory(className);
+    if (!factory) return nullptr;
+    return openWindow(className, [&] { return (*factory)(page, moduleId, caption); });
+}
+
 int openRegisteredDialog(const QString& className, QWidget* owner) {
     const DialogFactory* factory = dialogClassFactory(className);
     if (!factory) return -1;

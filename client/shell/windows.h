@@ -45,6 +45,10 @@ int showDialog(QWidget* owner) {
 // (moduleId, actionName) through its registered factory, with the page as owner.
 // Returns null, doing nothing, when no window is registered for it.
 QWidget* openPageFunction(QWidget* page, int moduleId, const QString& actionName);
+// What an item of a page menu that is no page function does: opens the registered
+// window class `className` with the page as owner and the item's caption as its action
+// name (which names no right). Null, doing nothing, when the class is not registered.
+QWidget* openPageMenuItem(QWidget* page, int moduleId, const QString& className, const QString& caption);
 // A main-window dialog by class name (registered with registerDialogClass);
 // -1 when none is registered.
 int openRegisteredDialog(const QString& className, QWidget* owner);
