@@ -110,6 +110,7 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent) {
     toolBar_->addSeparator();
     toolBar_->addWidget(pageLabel_);
     for (QAction* a : toolBar_->actions()) a->setToolTip(a->text());
+    print_->setToolTip(QStringLiteral("Print Report"));
 
     view_ = new PageView(this);
     scroll_ = new QScrollArea(this);
