@@ -51,6 +51,9 @@ insert into tDepartment (fCode, fName, fParentID, fStatus) values ('D1', '裁剪
 insert into tEmployee (fCode, fName, fDeptID, fTypeID, fSex, fStatus)
   select 'E1', '张三', d.fID, t.fID, '男', 1 from tDepartment d, tEType t where d.fCode = 'D1' and t.fFlag = 1;
 insert into tWorkCenter (fName, fCap) values ('裁床', 8);
+insert into tCapCondition (fName) values ('夜班');
+insert into tTool (fWCID, fName, fNum) select fID, '裁床一号', 2 from tWorkCenter;
+insert into tCap (fToolID, fCondition, fCap, fTime) select fID, '夜班', 5, 8 from tTool;
 insert into tGroup (fCode, fName, fAdminName, fAdminPWD, fStatus, fNotes) values ('G1', '销售组', '', '', 1, '');
 insert into tGroupRight (fGroupID, fFunctionID, fRun, fInsert, fEdit, fDelete, fPrint, fConfirm, fCancel, fFinish, fStart)
   select g.fID, f.fID, 1, 1, 0, 0, 0, 0, 0, 0, 0 from tGroup g, (select fID from tFunction order by fID limit 2) f;
@@ -82,7 +85,8 @@ insert into tDepartment (fCode, fName, fParentID, fStatus) values ('D0', '办公
 const char* const kTables[] = {"tunits", "tproducttype", "tproduct", "tproducttechnics", "tstorage", "tstoragetotal",
                                "tarea", "tptype", "tprovider", "tcustomer", "taccountc", "taccountp", "tdepartment",
                                "tetype", "temployee", "tworkcenter", "tgroup", "tgroupright", "tuser", "tusergroup",
-                               "tdefsection", "tdefprocess", "tdefmps", "tdefmpssection", "tdefmpsprocess"};
+                               "tdefsection", "tdefprocess", "tdefmps", "tdefmpssection", "tdefmpsprocess",
+                               "tcapcondition", "ttool", "tcap"};
 
 QString allKinds() { return QString(protocol::ImportKindCount, u'1'); }
 
@@ -238,6 +242,10 @@ void TestImportBooks::importThroughTheWindow() {
              QString("100/10"));
     QCOMPARE(b.inDest("select fDeptID from tEmployee where fCode = 'E1'").toInt(), id("tDepartment", "D1"));
     QCOMPARE(b.inDest("select fDeptCode from tEmployee where fCode = 'E1'").toString(), QString("D1"));
+    // resources with their work center and their capacities
+    QCOMPARE(b.inDest("select t.fWCID = w.fID and w.fName = '裁床' and t.fNum = 2 from tTool t, tWorkCenter w").toBool(), true);
+    QCOMPARE(b.inDest("select c.fCondition || '=' || c.fCap from tCap c join tTool t on t.fID = c.fToolID").toString(),
+             QString("夜班=5.00"));
     // users keep their passwords and groups, groups their rights; the administrator is kept
     QCOMPARE(b.inDest("select string_agg(fCode, ',' order by fCode) from tUser").toString(), QString("admin,clerk,u1"));
     QVERIFY(b.inDest("select fn_pwcheck('secret', fPWD) from tUser where fCode = 'u1'").toBool());
