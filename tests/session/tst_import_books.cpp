@@ -306,6 +306,8 @@ void TestImportBooks::refused_data() {
     QTest::newRow("the book is in effect") << "admin" << "effect" << "帐套“本”已经启用";
     QTest::newRow("no book opened") << "admin" << "unopened" << "请先登录帐套！";
     QTest::newRow("a book of the list only") << "admin" << "unlisted" << "所选的帐套不存在";
+    // the areas' codes do not fit the destination's tree: what was copied before goes too
+    QTest::newRow("a failure half way") << "admin" << "conflict" << "已有代码“A-1”";
 }
 
 void TestImportBooks::refused() {
@@ -331,9 +333,10 @@ void TestImportBooks::refused() {
     }
     if (situation == "session") QVERIFY(other.login(b, "clerk"));
     if (situation == "effect") b.dest.run("update tBookSetting set fTakeEffect = 1");
+    if (situation == "conflict") b.dest.run("insert into tArea (fCode, fName, fParentID) values ('A-1', '别处', 0)");
     const int source = situation == "same" ? b.destId : situation == "unlisted" ? b.destId + 100 : b.sourceId;
     const QString got = p.ask(source, allKinds(), token);
-    QVERIFY2(got.startsWith(answer), qPrintable(got));
+    QVERIFY2(got.startsWith(answer) && got != "0" && got != "(no answer)", qPrintable(got));
     QCOMPARE(b.inDest("select count(*) from tProduct").toInt(), 1);
     QCOMPARE(b.inDest("select count(*) from tUser").toInt(), 2);
     QCOMPARE(b.digest(), before);
