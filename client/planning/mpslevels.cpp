@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "client/session/tdmclient.h"
+#include "client/shell/windowregistry.h"
+#include "client/shell/windows.h"
 #include "database/proccall.h"
 #include "widgets/dataguard.h"
 #include "widgets/msgbox.h"
@@ -178,6 +180,12 @@ void TfrmTreeMPS::capacityAnalysis() {
     wcId_ = process.value(QStringLiteral("fWCID")).toInt();
     wcBegin_ = process.value(QStringLiteral("fBeginDate")).toDate();
     wcEnd_ = process.value(QStringLiteral("fEndDate")).toDate();
+    // the analysis is in a library above this one: found by its class name
+    const QString cls = QStringLiteral("TfrmResCapAnalyse");
+    const WindowFactory* factory = windowClassFactory(cls);
+    if (!factory) return;
+    QWidget* w = openWindow(cls, [&] { return (*factory)(this, moduleId(), QStringLiteral("mpsResCapAnalyse")); });
+    if (w) QMetaObject::invokeMethod(w, "analyse", Q_ARG(int, wcId_), Q_ARG(QDate, wcBegin_), Q_ARG(QDate, wcEnd_));
 }
 
 }  // namespace tessor::client
