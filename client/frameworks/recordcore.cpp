@@ -164,7 +164,7 @@ void RecordCore::setCloseQuestion(std::function<bool()> editing, std::function<v
 
 bool RecordCore::FormCloseQuery() {
     if (!editing_ || !editing_()) return true;
-    switch (msg::yesNoCancel(window_, QStringLiteral("是否保存当前的修改？"))) {
+    switch (msg::yesNoCancel(window_, closeText_)) {
         case msg::Answer::Cancel: return false;
         case msg::Answer::Yes:
             if (save_) save_();

@@ -119,6 +119,8 @@ public:
     // --- closing --------------------------------------------------------------------------
     // The close question of an edited window.
     void setCloseQuestion(std::function<bool()> editing, std::function<void()> save, std::function<void()> discard);
+    // The question's text, where a window words it otherwise.
+    void setCloseQuestionText(const QString& text) { closeText_ = text; }
     // "是否保存当前的修改？" while editing: Yes saves, No discards, Cancel keeps the window;
     // after Yes or No it closes only when editing ended. True when it may close.
     bool FormCloseQuery();
@@ -138,6 +140,7 @@ private:
     std::function<bool()> editing_;
     std::function<void()> save_, discard_;
     bool closeAllowed_ = false;
+    QString closeText_ = QStringLiteral("是否保存当前的修改？");
 };
 
 }  // namespace tessor::client

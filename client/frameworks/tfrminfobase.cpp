@@ -378,6 +378,14 @@ ui::DataGrid* TfrmInfoBase::addListGrid(const QList<ui::Column>& columns) {
     return grid;
 }
 
+ui::DataGrid* TfrmInfoBase::addInPlaceListGrid(const QList<ui::Column>& columns) {
+    auto* grid = new ui::DataGrid(&QBaseInfo, listPanel_);
+    grid->setColumns(columns);
+    listLayout_->addWidget(grid);
+    ui::registerCommit(grid, this, [grid] { return !grid->isCellEditing() || grid->commitEditor(); });
+    return grid;
+}
+
 void TfrmInfoBase::setPanelStretch(int list, int edit) {
     body_->setStretchFactor(listPanel_, list);
     body_->setStretchFactor(editPanel_, edit);

@@ -180,6 +180,10 @@ protected:
     // A read-only list of QBaseInfo in the list panel; disabled while editing, so the
     // cursor never leaves an edited record.
     ui::DataGrid* addListGrid(const QList<ui::Column>& columns);
+    // A list of QBaseInfo in the list panel that the record is typed into while it is
+    // edited (the columns not read-only); a typed cell goes into the record before any
+    // command runs.
+    ui::DataGrid* addInPlaceListGrid(const QList<ui::Column>& columns);
     // Keeps `w` disabled while QBaseInfo is editing.
     void disableWhileEditing(QWidget* w);
     // The window's fields, each declared once: QBaseInfo's fields; the list grid of their
