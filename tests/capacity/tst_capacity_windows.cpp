@@ -9,11 +9,13 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "client/capacity/resreport.h"
 #include "client/capacity/tfrmqueryrescalendar.h"
 #include "client/capacity/tfrmrescapanalyse.h"
 #include "client/capacity/tfrmresplanreport.h"
@@ -117,6 +119,7 @@ private Q_SLOTS:
     void periodEndingBeforeItBegins_data();
     void periodEndingBeforeItBegins();
     void mpsWindowOpensTheAnalysis();
+    void clientLoginReadsWhatTheWindowsRead();
     void pageFunctions_data();
     void pageFunctions();
 };
@@ -405,6 +408,53 @@ void TestCapacityWindows::mpsWindowOpensTheAnalysis() {
     QCOMPARE(client::liveInstance(QStringLiteral("TfrmResCapAnalyse")), w);
     w->close();
     QVERIFY(!client::liveInstance(QStringLiteral("TfrmResCapAnalyse")));
+}
+
+// A clerk on the login handed to clients reads the same figures the windows show.
+void TestCapacityWindows::clientLoginReadsWhatTheWindowsRead() {
+    Book b;
+    msg::Script script;
+    Window<TfrmResCapAnalyse> a(new TfrmResCapAnalyse(nullptr, {}, 7));
+    a->analyse(1, kMonday, kSaturday);
+    Window<TfrmQueryResCalendar> u(new TfrmQueryResCalendar(nullptr, {}, 7));
+    pickDates(u->dtpBegin, u->dtpEnd, kMonday, kSaturday);
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
+    b.cs.loginAsClerk({{7, QStringLiteral("mpsResCapAnalyse")}, {7, QStringLiteral("quResUsed")}});
+    Connection client;
+    client.setParams(test::clientParams());
+    client.setDatabase(b.cs.db().name());
+    client.open();
+    QVERIFY(client.scalar("select fn_login((select fID from tUser where fCode = 'clerk'), '')").toBool());
+    auto sumOf = [](const ResultTable& t, const char* field) {
+        double sum = 0;
+        for (int i = 0; i < t.rowCount(); ++i) sum += t.value(i, QString::fromLatin1(field)).toDouble();
+        return sum;
+    };
+    ResultTable days;
+    QCOMPARE(test::errorOf([&] { days = client::readWorkCenterDays(client, 1, kMonday, kSaturday); }), QString());
+    QCOMPARE(days.rowCount(), 12);
+    QCOMPARE(sumOf(days, "fPQty"), 1540.0);
+    QCOMPARE(sumOf(days, "fFQty"), 1250.0);
+    for (const char* procedure : {"pGetWCCap", "pGetToolCap"}) {
+        ProcCall call(client, QString::fromLatin1(procedure));
+        call.param(QStringLiteral("@WCID"), QMetaType::Int, ProcCall::In, 1);
+        if (QByteArray(procedure) == "pGetToolCap")
+            call.param(QStringLiteral("@Condition"), QMetaType::QString, ProcCall::In, QStringLiteral("衬衫"));
+        call.param(QStringLiteral("@BeginDate"), QMetaType::QDate, ProcCall::In, kMonday)
+            .param(QStringLiteral("@EndDate"), QMetaType::QDate, ProcCall::In, kSaturday);
+        QCOMPARE(test::errorOf([&] { call.exec(); }), QString());
+        // both conditions, or 衬衫 alone
+        QCOMPARE(sumOf(call.result(), "fCap"), QByteArray(procedure) == "pGetWCCap" ? 7600.0 : 5200.0);
+    }
+    for (const data::RecordSet* rs : {&a->QWorkCenter, &a->QTool, &u->QTool, &u->QDays}) {
+        int read = 0;
+        QCOMPARE(test::errorOf([&] {
+                     QSqlQuery query = client.exec(rs->sql(), rs->params());
+                     while (query.next()) ++read;
+                 }),
+                 QString());
+        QCOMPARE(read, rs->recordCount());
+    }
 }
 
 void TestCapacityWindows::pageFunctions_data() {
