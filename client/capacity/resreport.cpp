@@ -11,7 +11,8 @@ namespace tessor::client {
 using report::Align;
 
 bool periodAccepted(QWidget* parent, const QDate& begin, const QDate& end) {
-    if (begin.isValid() && end.isValid() && end >= begin) return true;
+    if (!begin.isValid() || !end.isValid()) return false;  // a date box being typed into
+    if (end >= begin) return true;
     msg::error(parent, QStringLiteral("结束日期不能小于起始日期"));
     return false;
 }

@@ -15,7 +15,8 @@ class Connection;
 namespace tessor::client {
 
 // The period check of the capacity windows: shows "结束日期不能小于起始日期" and returns
-// false when the end is before the begin, before anything is read.
+// false when the end is before the begin, before anything is read; false without a
+// message while a date is blank.
 bool periodAccepted(QWidget* parent, const QDate& begin, const QDate& end);
 
 // Every calendar day of [begin, end] for every resource of work center `wcId`, with
