@@ -100,6 +100,8 @@ TfrmTreeResPlan::TfrmTreeResPlan(QWidget* owner, const QString& actionName, int 
         "from tTool a,tCap b where a.fWcID=:WCID and a.fID=b.fToolID order by a.fID,b.fID"));
     calendar_.setSql(QStringLiteral("select fDay,fMaxTime,fWorkTime from tCalendar order by fDay"));
     calendar_.field(QStringLiteral("fDay")).format(kDate);
+    calendar_.field(QStringLiteral("fMaxTime")).format(kHours);
+    calendar_.field(QStringLiteral("fWorkTime")).format(kHours);
     addWeekday(calendar_, QStringLiteral("fDay"));
     // every calendar day of the period, with what the resource has planned on it
     source_.setSql(QStringLiteral(
@@ -141,6 +143,7 @@ TfrmTreeResPlan::TfrmTreeResPlan(QWidget* owner, const QString& actionName, int 
                        {QStringLiteral("sWCName"), QStringLiteral("工作中心"), 80},
                        {QStringLiteral("fBegindate"), QStringLiteral("开始日期"), 85},
                        {QStringLiteral("fEndDate"), QStringLiteral("完工日期"), 85}});
+    tree_->setMinimumWidth(380);
     expand_ = new QPushButton(QStringLiteral("展开"), left);
     collapse_ = new QPushButton(QStringLiteral("收缩"), left);
     connect(expand_, &QPushButton::clicked, tree_, &QTreeView::expandAll);
@@ -164,7 +167,7 @@ TfrmTreeResPlan::TfrmTreeResPlan(QWidget* owner, const QString& actionName, int 
     split->addWidget(left);
     split->addWidget(pages_);
     split->setStretchFactor(1, 1);
-    split->setSizes({420, 700});
+    split->setSizes({480, 660});
 
     auto* top = new QHBoxLayout;
     top->addWidget(head, 1);
@@ -238,7 +241,7 @@ QWidget* TfrmTreeResPlan::makeAllocationPage() {
     allocGrid->setColumns({{QStringLiteral("fDay"), QStringLiteral("日历"), 90},
                            {QStringLiteral("sToolName"), QStringLiteral("资源"), 120},
                            {QStringLiteral("fPQty"), QStringLiteral("计划产量"), 80}});
-    allocGrid->setMaximumHeight(150);
+    allocGrid->setMaximumHeight(110);
     delete_ = new QPushButton(QStringLiteral("删除[&X]"), page);
     connect(delete_, &QPushButton::clicked, this, [this] { deleteAllocation(); });
     connect(&allocs_, &RecordSet::reset, this, [this] { updateActions(); });
@@ -268,7 +271,7 @@ QWidget* TfrmTreeResPlan::makeAllocationPage() {
                          {QStringLiteral("fMaxTime"), QStringLiteral("最大工时"), 70},
                          {QStringLiteral("fTime"), QStringLiteral("标准工时"), 70},
                          {QStringLiteral("fUnit"), QStringLiteral("能力单位"), 70}});
-    capGrid->setMaximumHeight(120);
+    capGrid->setMaximumHeight(100);
 
     dayGrid_ = new ui::DataGrid(&days_, page);
     dayGrid_->setObjectName(QStringLiteral("dayGrid"));
@@ -412,6 +415,11 @@ void TfrmTreeResPlan::treeMoved() {
             tool = treeRows_.value(QStringLiteral("fID")).toInt();
         }
     }
+    // a resource shows its days, a process its work center's resources
+    pages_->setTabEnabled(0, level == 2);
+    pages_->setTabEnabled(1, level >= 1);
+    if (level != level_ && level == 2) pages_->setCurrentIndex(0);
+    if (level != level_ && level == 1 && pages_->currentIndex() != 1) pages_->setCurrentIndex(1);
     level_ = level;
     {
         ui::WaitCursor wait;

@@ -4,6 +4,7 @@
 // what can be scheduled, the rights of a clerk, and the work-center window's resource and
 // capacity lists with their messages.
 #include <QAction>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void resourceAndCapacityMessages();
     void listsLockEachOther();
     void pageFunctions();
+    void pictures();
 
 private:
     Connection& c() { return cs_->account(); }
@@ -460,6 +462,21 @@ void TestResourcesWindows::pageFunctions() {
     test::checkPageFunction(7, QStringLiteral("baWorkCenter"), QStringLiteral("工作中心维护"));
     test::checkPageFunction(7, QStringLiteral("mpsResPlan"), QStringLiteral("资源排程"));
     test::checkPageFunction(5, QStringLiteral("pcResPlanning"), QStringLiteral("资源排程"));
+}
+
+// Both windows as the planner sees them, kept under the build's screenshots.
+void TestResourcesWindows::pictures() {
+    msg::Script script;
+    const QString dir = qEnvironmentVariable("TESSOR_BIN_DIR") + QStringLiteral("/../screenshots");
+    QDir().mkpath(dir);
+    Window<TfrmTreeResPlan> plan(openOn(toolNode(QStringLiteral("合缝"), QStringLiteral("机台A"))));
+    QVERIFY(enter(plan.get(), QDate(2027, 3, 2), 750));
+    QVERIFY(plan->grab().save(dir + QStringLiteral("/resource-plan.png")));
+    Window<TfrmBaseWorkCenter> centers(new TfrmBaseWorkCenter(nullptr, QStringLiteral("baWorkCenter"), 7));
+    centers->show();
+    QVERIFY(centers->QBaseInfo.locate(QStringLiteral("fName"), {QStringLiteral("缝纫")}));
+    QVERIFY(centers->grab().save(dir + QStringLiteral("/work-centers.png")));
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
 }
 
 QTEST_MAIN(TestResourcesWindows)
