@@ -2,17 +2,16 @@
 
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QDateTimeAxis>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLegend>
-#include <QPixmap>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSplitter>
 #include <QSqlQuery>
