@@ -4,6 +4,8 @@
 // what can be scheduled, the rights of a clerk, and the work-center window's resource and
 // capacity lists with their messages.
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
@@ -64,6 +66,7 @@ private Q_SLOTS:
     void resourceAndCapacityMessages_data();
     void resourceAndCapacityMessages();
     void listsLockEachOther();
+    void conditionsEditedFromTheCombo();
     void pageFunctions();
     void pictures();
 
@@ -456,6 +459,30 @@ void TestResourcesWindows::listsLockEachOther() {
     QCOMPARE(id("select count(*) from tTool t join tWorkCenter w on w.fID = t.fWCID where w.fName = '缝纫'"), 1);
     QCOMPARE(id("select count(*) from tCap c join tTool t on t.fID = c.fToolID where t.fName = '机台A'"), 0);
     QCOMPARE(script.texts().size(), 1);
+}
+
+// A double click on the condition combo opens the condition window modally; a condition
+// added there is offered once it closes.
+void TestResourcesWindows::conditionsEditedFromTheCombo() {
+    msg::Script script;
+    Window<TfrmBaseWorkCenter> w(new TfrmBaseWorkCenter(nullptr, QStringLiteral("baWorkCenter"), 7));
+    w->show();
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<client::TfrmBaseCapCondition*>(QApplication::activeModalWidget());
+        if (!d) return;
+        caption = d->windowTitle();
+        d->acNewExecute();
+        d->QBaseInfo.setValue(QStringLiteral("fName"), QString());
+        d->acSaveExecute();  // refused: no name
+        d->QBaseInfo.setValue(QStringLiteral("fName"), QStringLiteral("外套"));
+        d->acSaveExecute();
+        d->close();
+    });
+    emit w->capacities()->grid()->lookupDoubleClicked(QStringLiteral("fCondition"));
+    QCOMPARE(caption, QStringLiteral("工作中心能力条件"));
+    QCOMPARE(script.texts(), QStringList{QStringLiteral("编号不能为空，请重新输入！")});
+    QVERIFY(w->conditions().locate(QStringLiteral("fName"), {QStringLiteral("外套")}));
 }
 
 void TestResourcesWindows::pageFunctions() {
