@@ -4,6 +4,7 @@
 // department and period; the cost accounting of an order; the rights the database
 // enforces over the client login; the page functions and the leader page's menu item.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +76,11 @@ private Q_SLOTS:
     void pageFunctions_data();
     void pageFunctions();
     void costingFromTheLeaderPage();
+    void closedWhileADateIsTyped_data();
+    void closedWhileADateIsTyped();
+    void picture_data();
+    void picture();
+    void costingPicture();
 };
 
 void TestProcesses::cellTreeChoosesProcess_data() {
@@ -467,6 +473,73 @@ void TestProcesses::costingFromTheLeaderPage() {
     QCOMPARE(client::liveInstance(QStringLiteral("TfrmFCCosting")), w.data());
     delete w.data();
     delete page.data();
+}
+
+void TestProcesses::closedWhileADateIsTyped_data() {
+    QTest::addColumn<int>("module");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("outline") << 7 << "prProduceBriefing";
+    QTest::newRow("workload") << 8 << "seSalary";
+}
+
+// The date box loses its focus as the window goes: it must not read the lists gone before.
+void TestProcesses::closedWhileADateIsTyped() {
+    QFETCH(int, module);
+    QFETCH(QString, action);
+    Book b;
+    msg::Script script;
+    QWidget page;
+    QPointer<QWidget> w = client::openPageFunction(&page, module, action);
+    QVERIFY(w);
+    QApplication::setActiveWindow(w.data());
+    QVERIFY(QTest::qWaitForWindowActive(w.data()));
+    auto* edit = w->findChild<ui::DateEdit*>(QStringLiteral("edBegin"));
+    QVERIFY(edit);
+    edit->lineEdit()->setFocus();
+    QVERIFY(edit->lineEdit()->hasFocus());
+    QTest::keyClicks(edit->lineEdit(), QStringLiteral("1"));
+    delete w.data();
+    QVERIFY(script.texts().isEmpty());
+}
+
+void TestProcesses::picture_data() {
+    QTest::addColumn<int>("module");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("sections") << 7 << "baSection" << "process-sections";
+    QTest::newRow("processes") << 7 << "baProcess" << "process-processes";
+    QTest::newRow("cells") << 7 << "baCell" << "process-cells";
+    QTest::newRow("control documents") << 7 << "baFMList" << "process-control-documents";
+    QTest::newRow("outline") << 7 << "prProduceBriefing" << "process-outline";
+    QTest::newRow("workload") << 8 << "seSalary" << "process-workload";
+}
+
+// The windows as a planner sees them, kept under the build's screenshots.
+void TestProcesses::picture() {
+    QFETCH(int, module);
+    QFETCH(QString, action);
+    QFETCH(QString, name);
+    Book b;
+    msg::Script script;
+    QWidget page;
+    QPointer<QWidget> w = client::openPageFunction(&page, module, action);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w.data()));
+    test::screenshot(w.data(), name);
+    delete w.data();
+}
+
+// The cost accounting of an order after 计算.
+void TestProcesses::costingPicture() {
+    Book b;
+    msg::Script script;
+    Window<client::TfrmFCCosting> w(new client::TfrmFCCosting(nullptr, QStringLiteral("成本核算"), 11));
+    QVERIFY(w->showOrder(3));
+    script.answer(msg::Answer::Ok);
+    w->acCalcExecute();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    test::screenshot(w.get(), QStringLiteral("process-costing"));
 }
 
 QTEST_MAIN(TestProcesses)
