@@ -21,6 +21,7 @@
 #include "tests/support/testhelpers.h"
 #include "widgets/datagrid.h"
 #include "widgets/datatree.h"
+#include "widgets/finddialog.h"
 #include "widgets/msgbox.h"
 
 using namespace tessor;
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void cancelAndClose();
     void deleteAnAllocation();
     void treeDecidesWhatIsScheduled();
+    void openingAStartedPlan();
     void clerkWithoutEditOrDelete();
     void resourceAndCapacityMessages_data();
     void resourceAndCapacityMessages();
@@ -344,6 +346,34 @@ void TestResourcesWindows::treeDecidesWhatIsScheduled() {
     QCOMPARE(w->days().recordCount(), 0);
     QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
     QCOMPARE(w->calendar().recordCount(), 31);
+}
+
+// 打开 offers the confirmed plans; a started one shows 已启动生产 and can still be scheduled.
+void TestResourcesWindows::openingAStartedPlan() {
+    c().exec("alter table tMPS disable trigger t2_guard; update tMPS set fState = '2'; "
+             "alter table tMPS enable trigger t2_guard");
+    msg::Script script;
+    Window<TfrmTreeResPlan> w(planWindow());
+    w->show();
+    int offered = -1;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<ui::FindDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        offered = w->mpsList().recordCount();
+        d->accept();
+    });
+    w->acOpenExecute();
+    QCOMPARE(offered, 1);
+    QCOMPARE(w->mpsId(), id("select fID from tMPS"));
+    QVERIFY(w->startedMarkShown());
+    // cancelled, the list stays on the plan that is open
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<ui::FindDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    w->acOpenExecute();
+    QCOMPARE(w->mpsList().value(QStringLiteral("fMpsID")).toInt(), w->mpsId());
+    QVERIFY(w->startedMarkShown());
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.last()));
 }
 
 void TestResourcesWindows::clerkWithoutEditOrDelete() {
