@@ -150,12 +150,6 @@ TfrmFCBrief::TfrmFCBrief(QWidget* owner, const QString& actionName, int moduleId
     reload();
 }
 
-TfrmFCBrief::~TfrmFCBrief() {
-    // a focused date box finishes its editing as the window goes, after the lists went
-    edBegin->disconnect(this);
-    edEnd->disconnect(this);
-}
-
 void TfrmFCBrief::reload() {
     const int kind = cbType->currentIndex();
     if (kind < 0) {

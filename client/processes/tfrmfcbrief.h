@@ -26,7 +26,6 @@ public:
     // The window with the chooser (fixed = false: "生产大纲查询"), or one fixed to
     // NotStarted, InProduction or Finished ("生产大纲(未生产)", …).
     TfrmFCBrief(QWidget* owner, const QString& actionName, int moduleId, bool fixed = false, Kind kind = AllTasks);
-    ~TfrmFCBrief() override;
 
     // The SQL condition of a state (empty for all tasks); voided orders are never tasks.
     static QString stateCondition(Kind kind);

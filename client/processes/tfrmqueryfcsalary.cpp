@@ -104,12 +104,6 @@ TfrmQueryFCSalary::TfrmQueryFCSalary(QWidget* owner, const QString& actionName, 
     reload();
 }
 
-TfrmQueryFCSalary::~TfrmQueryFCSalary() {
-    // a focused date box finishes its editing as the window goes, after the lists went
-    edBegin->disconnect(this);
-    edEnd->disconnect(this);
-}
-
 void TfrmQueryFCSalary::reload() {
     // the chosen department's code; "全部" has none and matches everyone
     const QString code = QDept.isActive() && QDept.currentIndex() >= 0 ? QDept.text(QStringLiteral("fCode")) : QString();

@@ -19,7 +19,6 @@ class TfrmQueryFCSalary : public TfrmQueryBase {
     Q_OBJECT
 public:
     TfrmQueryFCSalary(QWidget* owner, const QString& actionName = {}, int moduleId = 0);
-    ~TfrmQueryFCSalary() override;
 
     data::RecordSet QDept;   // "全部" (fID 0), then the departments
     data::RecordSet QQuery;  // fWorkerID, fCellID, fCode, fName, fCellName, sumTime, sumQty

@@ -52,6 +52,12 @@ TfrmBase::TfrmBase(QWidget* owner, const QString& actionName, int moduleId)
     installPreview();
 }
 
+TfrmBase::~TfrmBase() {
+    // The window's own members are gone by now but its controls live on until QWidget frees
+    // them, and a focused editor finishes its editing as it goes: nothing may call back.
+    for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
+}
+
 bool TfrmBase::enterMovesFocus(QWidget* focused) const {
     QWidget* w = focused;
     // the line edit inside a combo box or spin box stands for its owner

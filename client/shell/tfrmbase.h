@@ -15,6 +15,7 @@ class TfrmBase : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmBase(QWidget* owner, const QString& actionName = {}, int moduleId = 0);
+    ~TfrmBase() override;
 
     int moduleId() const { return moduleId_; }
     const QString& actionName() const { return actionName_; }

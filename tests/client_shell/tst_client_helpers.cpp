@@ -98,6 +98,7 @@ private Q_SLOTS:
     void openingRuleOneInstancePerClass();
     void quitRule();
     void enterMovesFocus();
+    void freedWindowIsNotCalledBack();
     void unreachableServer();
 
 private:
@@ -485,6 +486,28 @@ void TestClientHelpers::enterMovesFocus() {
     QCOMPARE(w->memo->toPlainText(), QStringLiteral("a\n"));
     w->close();
     QTRY_VERIFY(guard.isNull());  // closing frees it
+}
+
+// A focused editor finishes its editing as QWidget frees it, after the window's own members
+// went: the window must not hear of it.
+void TestClientHelpers::freedWindowIsNotCalledBack() {
+    struct Window : TfrmBase {
+        bool* gone;
+        QLineEdit* edit = new QLineEdit(this);
+        Window(bool* g) : TfrmBase(nullptr), gone(g) {}
+        ~Window() override { *gone = true; }
+    };
+    bool gone = false;
+    int callsAfter = 0;
+    auto* w = new Window(&gone);
+    connect(w->edit, &QLineEdit::editingFinished, w, [&] { callsAfter += gone; });
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->edit->setFocus();
+    QTest::keyClicks(w->edit, "1");
+    delete w;
+    QVERIFY(gone);
+    QCOMPARE(callsAfter, 0);
 }
 
 void TestClientHelpers::unreachableServer() {
