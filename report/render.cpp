@@ -223,6 +223,7 @@ struct CrossPaint {
         case Step::Header: {
             const double top = headers[st.sheet].first;
             for (const auto& k : keys) {
+                if (k.width <= 0) continue;
                 cell(ops, QRectF(x, st.y, k.width, st.h), k.caption, Align::Center);
                 x += k.width;
             }
@@ -241,6 +242,7 @@ struct CrossPaint {
         }
         case Step::Row:
             for (int k = 0; k < keys.size(); ++k) {
+                if (keys[k].width <= 0) continue;
                 cell(ops, QRectF(x, st.y, keys[k].width, st.h), keyTexts[st.row][k], keys[k].align);
                 x += keys[k].width;
             }
@@ -770,7 +772,7 @@ private:
         P.rh = qMax(ct.rowHeight(), P.fi.lineHeight);
         P.x0 = m_.left;
         P.text = text_;
-        for (const auto& k : P.keys) P.headW += k.width;
+        for (const auto& k : P.keys) P.headW += qMax(0.0, k.width);
         for (const auto& v : P.values) P.blockW += v.width;
         P.totalCaption = ct.totalCaption();
         const CrossData& cd = P.cd;
@@ -817,7 +819,8 @@ private:
             double top = rh;  // the column captions' line
             for (int b : sheet) top = qMax(top, heightOf(P.caption(b), P.blockW));
             double h = P.values.size() > 1 ? top + rh : top;
-            for (const auto& k : P.keys) h = qMax(h, heightOf(k.caption, k.width));
+            for (const auto& k : P.keys)
+                if (k.width > 0) h = qMax(h, heightOf(k.caption, k.width));
             P.headers << std::pair{top, h};
         }
         QList<double> rowHeight(cd.rowKeys.size(), rh);
@@ -826,7 +829,7 @@ private:
             QStringList& texts = P.keyTexts[ri];
             for (int k = 0; k < P.keys.size(); ++k) {
                 texts << formatValue(cd.rowKeys[ri][k], P.keys[k].format);
-                rowHeight[ri] = qMax(rowHeight[ri], heightOf(texts.last(), P.keys[k].width));
+                if (P.keys[k].width > 0) rowHeight[ri] = qMax(rowHeight[ri], heightOf(texts.last(), P.keys[k].width));
             }
         }
 

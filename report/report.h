@@ -267,6 +267,7 @@ class CrossTable {
 public:
     explicit CrossTable(std::shared_ptr<const DataSource> source) : source_(std::move(source)) {}
 
+    // A key of width 0 tells rows apart without being printed (two resources of one name).
     CrossTable& rowKey(const QString& field, const QString& caption, double width, const QString& format = {},
                        Align align = Align::Left);
     CrossTable& columnKey(const QString& field, const QString& format = {});

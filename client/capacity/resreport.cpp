@@ -48,6 +48,7 @@ report::Document renderResReport(const ResultTable& days, ResReportKind kind, co
     r.band(report::Band::PageFooter, 8).pageNumber(0, 2, width, 5);
 
     auto& ct = r.crossTable(days);
+    ct.rowKey(QStringLiteral("fToolID"), QString(), 0);  // resources of one name stay apart
     ct.rowKey(QStringLiteral("sName"), QStringLiteral("资源名"), 40);
     ct.rowKey(QStringLiteral("fNum"), QStringLiteral("数量"), 14, QStringLiteral("0"), Align::Right);
     ct.columnKey(QStringLiteral("fday"), QStringLiteral("yyyy-mm-dd"));

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void growingMemoPushesItemsDown();
     void crossTable();
     void crossTableAcrossSheets();
+    void crossTableKeyOfNoWidth();
     void crossTableRowsGrowForLongNames();
     void documentsAppendAndReportsWithoutData();
     void imagesAndLines();
@@ -472,6 +473,26 @@ void TestReport::crossTable() {
     const int r2 = lineWith(out, {"平车", "10", "7.5", "60", "4.0", "30", "11.5", "90"}, r1);
     const int tot = lineWith(out, {"合计", "15.5", "160", "8.0", "100", "4.0", "30", "27.5", "290"}, r2);
     QVERIFY2(head >= 0 && sub > head && r1 > sub && r2 > r1 && tot > r2, qPrintable(out.join(u'\n')));
+}
+
+// Two resources of one name are two rows; the key that tells them apart is not printed.
+void TestReport::crossTableKeyOfNoWidth() {
+    ResultTable work;
+    work.columns = QStringList{"fid", "fresname", "fdate", "fqty"};
+    work.rows = {{7, "平车", QDate(2024, 5, 1), 60}, {9, "平车", QDate(2024, 5, 1), 25}, {7, "平车", QDate(2024, 5, 2), 30}};
+    Report r;
+    r.setPage(Paper::A4, Orientation::Landscape);
+    r.crossTable(work)
+        .rowKey(QStringLiteral("fID"), QString(), 0)
+        .rowKey(QStringLiteral("fResName"), QStringLiteral("资源名"), 25)
+        .columnKey(QStringLiteral("fDate"), QStringLiteral("yyyy-mm-dd"))
+        .value(QStringLiteral("fQty"), QStringLiteral("产量"), 25);
+    const QStringList out = linesOf(pdfText(pdf(r, QStringLiteral("crosshidden"))));
+    const int head = lineWith(out, {"资源名", "2024-05-01", "2024-05-02", "合计"});
+    const int r1 = lineWith(out, {"平车", "60", "30", "90"}, head);
+    const int r2 = lineWith(out, {"平车", "25", "25"}, r1);
+    QVERIFY2(head >= 0 && r1 > head && r2 > r1, qPrintable(out.join(u'\n')));
+    QCOMPARE(lineWith(out, {"7"}), -1);
 }
 
 void TestReport::crossTableAcrossSheets() {
