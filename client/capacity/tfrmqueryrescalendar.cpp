@@ -73,11 +73,7 @@ TfrmQueryResCalendar::TfrmQueryResCalendar(QWidget* owner, const QString& action
     QDays.field(QStringLiteral("fday")).format(QStringLiteral("yyyy-mm-dd"));
     for (const char* f : {"fMaxTime", "fWorkTime", "fPtime", "fPQty", "fFTime", "fFQty"})
         QDays.field(QString::fromLatin1(f)).format(QStringLiteral("#,##0.##"));
-    QDays.calculatedField(QStringLiteral("sWeek"), data::FieldType::String).size(2);
-    QDays.onCalcFields = [](data::CalcRow& row) {
-        const QDate d = row.value(QStringLiteral("fday")).toDate();
-        row.set(QStringLiteral("sWeek"), d.isValid() ? weekdayNameOfQtDay(d.dayOfWeek()) : QString());
-    };
+    addWeekdayField(QDays, QStringLiteral("fday"));
 
     tree = new QTreeWidget(this);
     tree->setHeaderHidden(true);

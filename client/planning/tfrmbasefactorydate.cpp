@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 #include "client/planning/tfrmfactorydateadd.h"
+#include "client/shell/globals.h"
 #include "dataset/errors.h"
 #include "widgets/datagrid.h"
 #include "widgets/dataguard.h"
@@ -19,14 +20,6 @@ namespace tessor::client {
 using data::FieldType;
 using data::RecordSet;
 
-QString TfrmBaseFactoryDate::weekday(const QDate& day) {
-    if (!day.isValid()) return {};
-    static const QString names[] = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
-                                    QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
-                                    QStringLiteral("日")};
-    return names[day.dayOfWeek() - 1];
-}
-
 TfrmBaseFactoryDate::TfrmBaseFactoryDate(QWidget* owner, const QString& actionName, int moduleId)
     : TfrmBaseInfoBase(owner, actionName, moduleId) {
     setWindowTitle(QStringLiteral("工厂日历"));
@@ -34,10 +27,7 @@ TfrmBaseFactoryDate::TfrmBaseFactoryDate(QWidget* owner, const QString& actionNa
     QBaseInfo.setUpdateTable(QStringLiteral("tCalendar"), {QStringLiteral("fDay")});
     setUniqueSql(QStringLiteral("select * from tCalendar where fday=:code"));
 
-    QBaseInfo.calculatedField(QStringLiteral("sWeek"), FieldType::String).size(2);
-    QBaseInfo.onCalcFields.add([](data::CalcRow& row) {
-        row.set(QStringLiteral("sWeek"), weekday(row.value(QStringLiteral("fDay")).toDate()));
-    });
+    addWeekdayField(QBaseInfo, QStringLiteral("fDay"));
 
     const QString hours = QStringLiteral("0.00");
     auto text = [](const char* name, const char* label, int size, const char* editLabel) {

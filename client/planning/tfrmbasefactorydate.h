@@ -29,9 +29,6 @@ public:
     // Shows the batch dialog; after OK the list is read again.
     void acBatchAddExecute();
 
-    // The weekday of `day` as the list shows it: "日", "一" … "六".
-    static QString weekday(const QDate& day);
-
 protected:
     void QBaseInfoAfterInsert() override;
     void dsBaseInfoStateChange() override;

@@ -39,15 +39,6 @@ QString dateText(const QVariant& v) { return v.toDate().toString(QStringLiteral(
 
 void reopen(RecordSet& rs) { rs.isActive() ? rs.requery() : rs.open(); }
 
-// The weekday column of a list with a day field.
-void addWeekday(RecordSet& rs, const QString& dayField) {
-    rs.calculatedField(QStringLiteral("sWeek"), FieldType::String).size(2).label(QStringLiteral("星期"));
-    rs.onCalcFields.add([dayField](data::CalcRow& row) {
-        const QDate d = row.value(dayField).toDate();
-        row.set(QStringLiteral("sWeek"), d.isValid() ? weekdayNameOfQtDay(d.dayOfWeek()) : QString());
-    });
-}
-
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();
@@ -102,14 +93,14 @@ TfrmTreeResPlan::TfrmTreeResPlan(QWidget* owner, const QString& actionName, int 
     calendar_.field(QStringLiteral("fDay")).format(kDate);
     calendar_.field(QStringLiteral("fMaxTime")).format(kHours);
     calendar_.field(QStringLiteral("fWorkTime")).format(kHours);
-    addWeekday(calendar_, QStringLiteral("fDay"));
+    addWeekdayField(calendar_, QStringLiteral("fDay"));
     // every calendar day of the period, with what the resource has planned on it
     source_.setSql(QStringLiteral(
         "select a.fday,a.fMaxTime,a.fWorkTime,b.fPtime,b.fPQty from tCalendar a left join vResCalendar b "
         "on a.fDay=b.fDay and b.fToolID=:ToolId where a.fDay>=:BeginDate and a.fDay<=:EndDate Order by a.fDay"));
 
     days_.field(QStringLiteral("fDay")).type(FieldType::Date).label(QStringLiteral("日历")).format(kDate);
-    addWeekday(days_, QStringLiteral("fDay"));
+    addWeekdayField(days_, QStringLiteral("fDay"));
     days_.field(QStringLiteral("fMaxTime")).type(FieldType::Decimal).label(QStringLiteral("最大工时")).format(kHours);
     days_.field(QStringLiteral("fWorkTime")).type(FieldType::Decimal).label(QStringLiteral("标准工时")).format(kHours);
     days_.field(QStringLiteral("fPTime")).type(FieldType::Decimal).label(QStringLiteral("已分配时间"));

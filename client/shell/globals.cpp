@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "database/proccall.h"
+#include "dataset/recordset.h"
 
 namespace tessor::client {
 
@@ -16,6 +17,14 @@ QString weekdayName(int dayOfWeekSundayFirst) {
 }
 
 QString weekdayNameOfQtDay(int qtDayOfWeek) { return weekdayName(qtDayOfWeek % 7 + 1); }
+
+void addWeekdayField(data::RecordSet& rs, const QString& dayField) {
+    rs.calculatedField(QStringLiteral("sWeek"), data::FieldType::String).size(2).label(QStringLiteral("星期"));
+    rs.onCalcFields.add([dayField](data::CalcRow& row) {
+        const QDate d = row.value(dayField).toDate();
+        row.set(QStringLiteral("sWeek"), d.isValid() ? weekdayNameOfQtDay(d.dayOfWeek()) : QString());
+    });
+}
 
 QString moneyInCapitals(double amount) {
     static const QString overflow = QStringLiteral("金额溢出");

@@ -9,6 +9,9 @@ class QTreeWidgetItem;
 
 namespace tessor {
 class ResultTable;
+namespace data {
+class RecordSet;
+}
 }
 
 namespace tessor::client {
@@ -17,6 +20,8 @@ namespace tessor::client {
 QString weekdayName(int dayOfWeekSundayFirst);
 // The same for a Qt day of the week (Monday = 1 … Sunday = 7).
 QString weekdayNameOfQtDay(int qtDayOfWeek);
+// The calculated column "sWeek" (星期) of a list of days: the weekday name of `dayField`.
+void addWeekdayField(data::RecordSet& rs, const QString& dayField);
 
 // An amount in Chinese capital numerals, as written on contracts and cheques:
 // 1234.56 → "壹仟贰佰叁拾肆元伍角陆分", 100 → "壹佰元整". Amounts are rounded to the
