@@ -25,7 +25,6 @@
 #include "widgets/fieldlinks.h"
 #include "widgets/finddialog.h"
 #include "widgets/msgbox.h"
-#include "widgets/valuegrid.h"
 #include "widgets/waitcursor.h"
 
 namespace tessor::client {
@@ -46,8 +45,6 @@ const QString kHelp = QStringLiteral(
     "3、每张生产单都须有一个已审核的MPS，才能编制它的资源计划（工序中的工作中心）。\n"
     "4、计划结构为：MPS -> 工段 -> 工序 -> 流水\n"
     "5、“↑”和“↓”按钮切换当前编制的计划面板。");
-
-QString dateText(const QVariant& v) { return v.toDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 int depthOf(const QTreeWidgetItem* item) {
     int d = 0;
@@ -88,11 +85,7 @@ TfrmTreeMPS::TfrmTreeMPS(QWidget* owner, const QString& actionName, int moduleId
     makeActions();
 
     // the open order
-    auto* head = new QWidget(this);
-    auto* values = new ui::ValueGrid(head, 4);
-    for (const char* caption : {"生产单号：", "销售单号：", "生产完工日期：", "产品代码：", "产品名称：", "规　　格：",
-                                "颜　　色：", "生产数量："})
-        headerValues_ << values->addValue(QString::fromUtf8(caption), true);
+    head_ = new ProduceOrderHead(this);
     confirmed_ = new QLabel(QStringLiteral("已审核"), this);
     confirmed_->setStyleSheet(QStringLiteral("color: green; font-weight: bold; font-size: 22pt;"));
     confirmed_->setVisible(false);
@@ -120,7 +113,7 @@ TfrmTreeMPS::TfrmTreeMPS(QWidget* owner, const QString& actionName, int moduleId
     split->setSizes({240, 760});
 
     auto* top = new QHBoxLayout;
-    top->addWidget(head, 1);
+    top->addWidget(head_, 1);
     top->addWidget(confirmed_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 0, 4, 4);
@@ -245,15 +238,7 @@ bool TfrmTreeMPS::openOrder(int orderId) {
         mps_.requery();
         buildTree(true);
     });
-    QStringList texts(headerValues_.size());
-    if (orderId_ > 0 && header_.isActive() && !header_.isEmpty()) {
-        int i = 0;
-        for (const char* f : {"fNO", "fSONO"}) texts[i++] = header_.text(QString::fromLatin1(f));
-        texts[i++] = dateText(header_.value(QStringLiteral("fFinishDate")));
-        for (const char* f : {"fCode", "fName", "fSpec", "fColor"}) texts[i++] = header_.text(QString::fromLatin1(f));
-        texts[i] = QString::number(orderQty_, 'f', 2);
-    }
-    for (int i = 0; i < headerValues_.size(); ++i) headerValues_[i]->setText(texts[i]);
+    head_->setOrder(orderId_ > 0 ? &header_ : nullptr);
     updateActions();
     return ok;
 }
@@ -453,11 +438,7 @@ void TfrmTreeMPS::updateActions() {
     tree_->setEnabled(!e && !header);
 }
 
-QString TfrmTreeMPS::headerText() const {
-    QStringList texts;
-    for (const QLabel* l : headerValues_) texts << l->text();
-    return texts.join(u'|');
-}
+QString TfrmTreeMPS::headerText() const { return head_->text(); }
 
 bool TfrmTreeMPS::confirmedMarkShown() const { return !confirmed_->isHidden(); }
 

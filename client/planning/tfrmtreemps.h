@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "client/frameworks/produceorderhead.h"
 #include "client/frameworks/recordcore.h"
 #include "client/frameworks/tfrmtreebase.h"
 #include "client/planning/levelpanel.h"
@@ -88,7 +89,7 @@ private:
     QDate wcBegin_, wcEnd_;
     bool building_ = false;
 
-    QList<QLabel*> headerValues_;
+    ProduceOrderHead* head_;
     QLabel* confirmed_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QStackedWidget* pages_ = nullptr;

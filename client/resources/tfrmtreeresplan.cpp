@@ -117,11 +117,7 @@ TfrmTreeResPlan::TfrmTreeResPlan(QWidget* owner, const QString& actionName, int 
     makeActions();
 
     // the open MPS's produce order
-    auto* head = new QWidget(this);
-    auto* values = new ui::ValueGrid(head, 4);
-    for (const char* c : {"生产单号：", "销售单号：", "生产完工日期：", "产品代码：", "产品名称：", "规　　格：",
-                          "颜　　色：", "生产数量："})
-        headerValues_ << values->addValue(QString::fromUtf8(c), true);
+    head_ = new ProduceOrderHead(this);
     started_label_ = new QLabel(QStringLiteral("已启动生产"), this);
     started_label_->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 18pt;"));
     started_label_->setVisible(false);
@@ -161,7 +157,7 @@ TfrmTreeResPlan::TfrmTreeResPlan(QWidget* owner, const QString& actionName, int 
     split->setSizes({480, 660});
 
     auto* top = new QHBoxLayout;
-    top->addWidget(head, 1);
+    top->addWidget(head_, 1);
     top->addWidget(started_label_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 0, 4, 4);
@@ -365,15 +361,7 @@ bool TfrmTreeResPlan::openMps(int mpsId) {
         treeRows_.first();
     });
     moving_ = false;
-    QStringList texts(headerValues_.size());
-    if (mpsId_ > 0 && header_.isActive() && !header_.isEmpty()) {
-        int i = 0;
-        for (const char* f : {"fNO", "fSONO"}) texts[i++] = header_.text(QString::fromLatin1(f));
-        texts[i++] = dateText(header_.value(QStringLiteral("fFinishDate")));
-        for (const char* f : {"fCode", "fName", "fSpec", "fColor"}) texts[i++] = header_.text(QString::fromLatin1(f));
-        texts[i] = QString::number(header_.number(QStringLiteral("fQty")), 'f', 2);
-    }
-    for (int i = 0; i < headerValues_.size(); ++i) headerValues_[i]->setText(texts[i]);
+    head_->setOrder(mpsId_ > 0 ? &header_ : nullptr);
     started_label_->setVisible(started_);
     treeMoved();
     return ok;
@@ -638,11 +626,7 @@ bool TfrmTreeResPlan::startedMarkShown() const { return !started_label_->isHidde
 
 bool TfrmTreeResPlan::pageEnabled(int page) const { return pages_->isTabEnabled(page); }
 
-QString TfrmTreeResPlan::headerText() const {
-    QStringList texts;
-    for (const QLabel* l : headerValues_) texts << l->text();
-    return texts.join(u'|');
-}
+QString TfrmTreeResPlan::headerText() const { return head_->text(); }
 
 QString TfrmTreeResPlan::taskText() const {
     QStringList texts;

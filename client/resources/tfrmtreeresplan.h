@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "client/frameworks/produceorderhead.h"
 #include "client/frameworks/tfrmtreebase.h"
 #include "dataset/recordset.h"
 #include "widgets/recordsetmodel.h"
@@ -104,7 +105,7 @@ private:
     bool started_ = false;
     bool moving_ = false;
 
-    QList<QLabel*> headerValues_;
+    ProduceOrderHead* head_;
     QList<QLabel*> taskValues_;
     QLabel* started_label_ = nullptr;
     ui::DataTree* tree_ = nullptr;
