@@ -30,19 +30,19 @@ QDate day(const QVariant& v) {
 
 }  // namespace
 
-LevelPanel::LevelPanel(const Spec& spec, RecordSet* parent, QWidget* window)
-    : QWidget(window), spec_(spec), parent_(parent), window_(window) {
+LevelPanel::LevelPanel(const Spec& decl, RecordSet* parent, QWidget* window)
+    : QWidget(window), spec_(decl), parent_(parent), window_(window) {
     rows_.setConnection(&account());
-    rows_.setSql(spec.sql);
+    rows_.setSql(decl.sql);
     rows_.setParam(QStringLiteral("fID"), -1);
-    rows_.setUpdateTable(spec.table);
+    rows_.setUpdateTable(decl.table);
     rows_.setCachedUpdates(true);
     rows_.field(QStringLiteral("fID")).dbMaintained().hidden();
     rows_.beforePost = [this](RecordSet& rs) { check(rs); };
 
     defs_.setConnection(&account());
-    QString defSql = QStringLiteral("select * from ") + spec.definitionTable;
-    if (!spec.definitionFilter.isEmpty()) defSql += QStringLiteral(" where ") + spec.definitionFilter + QStringLiteral("=:def");
+    QString defSql = QStringLiteral("select * from ") + decl.definitionTable;
+    if (!decl.definitionFilter.isEmpty()) defSql += QStringLiteral(" where ") + decl.definitionFilter + QStringLiteral("=:def");
     defs_.setSql(defSql + QStringLiteral(" order by fName"));
     defs_.setParam(QStringLiteral("def"), -1);
     departments_.setConnection(&account());
@@ -61,7 +61,7 @@ LevelPanel::LevelPanel(const Spec& spec, RecordSet* parent, QWidget* window)
             ui::guarded(window_, [this] { rows_.edit(); });
     });
 
-    auto* title = new QLabel(spec.title, this);
+    auto* title = new QLabel(decl.title, this);
     QFont f = title->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.3);
@@ -70,7 +70,7 @@ LevelPanel::LevelPanel(const Spec& spec, RecordSet* parent, QWidget* window)
     auto* head = new QWidget(this);
     auto* values = new ui::ValueGrid(head, 3);
     headingLinks_ = new ui::FieldLinks(parent_, window);
-    for (const auto& [caption, field] : spec.heading) headingLinks_->link(values->addValue(caption, true), field);
+    for (const auto& [caption, field] : decl.heading) headingLinks_->link(values->addValue(caption, true), field);
 
     auto* bar = new QToolBar(this);
     bar->setIconSize(QSize(16, 16));
@@ -92,7 +92,7 @@ LevelPanel::LevelPanel(const Spec& spec, RecordSet* parent, QWidget* window)
     connect(action(QStringLiteral("save")), &QAction::triggered, this, &LevelPanel::save);
     connect(action(QStringLiteral("cancel")), &QAction::triggered, this, &LevelPanel::cancel);
     bar->addSeparator();
-    for (const auto& [name, text, hint, step] : {std::tuple{"up", "↑", spec.upHint, -1}, {"down", "↓", spec.downHint, 1}}) {
+    for (const auto& [name, text, hint, step] : {std::tuple{"up", "↑", decl.upHint, -1}, {"down", "↓", decl.downHint, 1}}) {
         if (hint.isEmpty()) continue;
         auto* a = bar->addAction(QString::fromUtf8(text));
         a->setObjectName(QString::fromLatin1(name));

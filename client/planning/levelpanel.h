@@ -48,7 +48,7 @@ public:
         QString outsideParentMessage;
     };
 
-    LevelPanel(const Spec& spec, data::RecordSet* parent, QWidget* window);
+    LevelPanel(const Spec& decl, data::RecordSet* parent, QWidget* window);
 
     // Fields, editors (two to a row) and grid columns.
     void declare(const QList<FieldDecl>& fields);

@@ -26,10 +26,10 @@ void focusEdit(QLineEdit* edit) {
 
 // A plain list of (fID, fName) for a drop-down.
 ui::LookupSpec nameList(RecordSet* list) {
-    ui::LookupSpec spec;
-    spec.list = list;
-    spec.displayField = QStringLiteral("fName");
-    return spec;
+    ui::LookupSpec lookup;
+    lookup.list = list;
+    lookup.displayField = QStringLiteral("fName");
+    return lookup;
 }
 
 FieldDecl f(const char* name, const char* label = "") {
@@ -45,10 +45,10 @@ void openDepartmentList(RecordSet& departments) {
 }
 
 TreeCombo* departmentTreeCombo(RecordSet* departments) {
-    ui::LookupSpec spec = nameList(departments);
-    spec.columns = {{QStringLiteral("fName"), QStringLiteral("部门"), 180}};
-    spec.allowClear = true;
-    return new TreeCombo(spec, QStringLiteral("fParentID"));
+    ui::LookupSpec lookup = nameList(departments);
+    lookup.columns = {{QStringLiteral("fName"), QStringLiteral("部门"), 180}};
+    lookup.allowClear = true;
+    return new TreeCombo(lookup, QStringLiteral("fParentID"));
 }
 
 // ----------------------------------------------------------------------------------------

@@ -123,11 +123,11 @@ int storageId(Connection& c, const QString& code) {
     return c.scalar("select fID from tStorage where fCode = :c", {{"c", code}}).toInt();
 }
 
-// A new unconfirmed bill. `spec` is "family [storage [to-storage]]"; `lines` lists
+// A new unconfirmed bill. `kind` is "family [storage [to-storage]]"; `lines` lists
 // "product:qty[@price]" (a count line "product:counted/book"; a transition's line into
 // stock begins with ">"), separated by commas.
-int newBill(Connection& c, const QString& spec, const QString& lines) {
-    const QStringList words = spec.split(u' ', Qt::SkipEmptyParts);
+int newBill(Connection& c, const QString& kind, const QString& lines) {
+    const QStringList words = kind.split(u' ', Qt::SkipEmptyParts);
     const Family* f = family(words.value(0));
     if (!f) qFatal("no family %s", qPrintable(words.value(0)));
     const int billType = f->billType;
@@ -542,9 +542,9 @@ void TestStockSql::concurrentConfirmsKeepTheInvariant() {
                             1 + rng.bounded(20));
                     if (kind != 0)
                         for (QString& l : lines) l = l.section(u'@', 0, 0);
-                    const char* spec = kind == 0 ? "receipt" : kind == 1 ? "issue" : (i % 2 ? "transfer S1 S2" : "transfer S2 S1");
+                    const char* bill = kind == 0 ? "receipt" : kind == 1 ? "issue" : (i % 2 ? "transfer S1 S2" : "transfer S2 S1");
                     const char* master = kind == 0 ? "tTIn" : kind == 1 ? "tTOut" : "tTMove";
-                    const int id = newBill(*conn, QLatin1String(spec), lines.join(u','));
+                    const int id = newBill(*conn, QLatin1String(bill), lines.join(u','));
                     setConfirmed(*conn, QLatin1String(master), id, true);
                     // taking back what has since gone out is refused; the bill stays confirmed
                     if (rng.bounded(3) == 0) try {
