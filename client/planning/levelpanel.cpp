@@ -30,8 +30,8 @@ QDate day(const QVariant& v) {
 
 }  // namespace
 
-LevelPanel::LevelPanel(const Spec& decl, RecordSet* parent, QWidget* window)
-    : QWidget(window), spec_(decl), parent_(parent), window_(window) {
+LevelPanel::LevelPanel(const Decl& decl, RecordSet* parent, QWidget* window)
+    : QWidget(window), decl_(decl), parent_(parent), window_(window) {
     rows_.setConnection(&account());
     rows_.setSql(decl.sql);
     rows_.setParam(QStringLiteral("fID"), -1);
@@ -48,7 +48,7 @@ LevelPanel::LevelPanel(const Spec& decl, RecordSet* parent, QWidget* window)
     departments_.setConnection(&account());
     ui::guarded(window, [this] {
         departments_.open();
-        if (spec_.definitionFilter.isEmpty()) defs_.open();
+        if (decl_.definitionFilter.isEmpty()) defs_.open();
     });
     LookupList::refreshOnActivate(window, {&departments_});
 
@@ -175,7 +175,7 @@ void LevelPanel::reload(bool force) {
         loaded_ = true;
         loadedKey_ = key;
         rows_.setParam(QStringLiteral("fID"), key.isNull() ? QVariant(-1) : key);
-        if (!spec_.definitionFilter.isEmpty()) {
+        if (!decl_.definitionFilter.isEmpty()) {
             const QVariant def = key.isNull() ? QVariant() : parent_->value(QStringLiteral("fDefID"));
             defs_.setParam(QStringLiteral("def"), def.isNull() ? QVariant(-1) : def);
             defs_.isActive() ? defs_.requery() : defs_.open();
@@ -213,7 +213,7 @@ void LevelPanel::add() {
         const int count = rows_.recordCount();
         if (!editing_) setEditing(true);
         rows_.append();
-        rows_.setValue(spec_.parentKey, parent_->value(QStringLiteral("fID")));
+        rows_.setValue(decl_.parentKey, parent_->value(QStringLiteral("fID")));
         rows_.setValue(QStringLiteral("fSeqNo"), count + 1);
         if (defaults) defaults(rows_, *parent_);
     });
@@ -287,7 +287,7 @@ void LevelPanel::discard() {
 // rules
 
 void LevelPanel::check(RecordSet& rs) {
-    if (!required_) required_ = tableRequired(account(), spec_.table);
+    if (!required_) required_ = tableRequired(account(), decl_.table);
     for (const RequiredRule& r : *required_) {
         if (!rs.hasField(r.field) || !isBlank(rs.value(r.field), r.zeroIsBlank)) continue;
         msg::error(window_, r.message);
@@ -298,9 +298,9 @@ void LevelPanel::check(RecordSet& rs) {
         msg::error(window_, QStringLiteral("完工日期不能小于开始日期。"));
         throw data::Abort{};
     }
-    if (spec_.insideParentDates &&
+    if (decl_.insideParentDates &&
         (day(rs.value(begin)) < day(parent_->value(begin)) || day(rs.value(end)) > day(parent_->value(end)))) {
-        msg::error(window_, spec_.outsideParentMessage);
+        msg::error(window_, decl_.outsideParentMessage);
         throw data::Abort{};
     }
 }
@@ -310,7 +310,7 @@ void LevelPanel::takeDefinition(RecordSet& rs) {
     if (id.isNull() || !defs_.isActive() || !defs_.locate(QStringLiteral("fID"), {id})) return;
     rs.setValue(QStringLiteral("fName"), defs_.value(QStringLiteral("fName")));
     rs.setValue(QStringLiteral("fRoleID"), defs_.value(QStringLiteral("fRoleID")));
-    for (const QString& f : spec_.definitionCopies) rs.setValue(f, defs_.value(f));
+    for (const QString& f : decl_.definitionCopies) rs.setValue(f, defs_.value(f));
 }
 
 }  // namespace tessor::client

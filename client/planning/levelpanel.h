@@ -32,7 +32,7 @@ class LevelPanel : public QWidget {
     Q_OBJECT
 
 public:
-    struct Spec {
+    struct Decl {
         QString title;      // "工段计划编制"
         QString table;      // "tSection"
         QString parentKey;  // the row's reference to its parent's fID: "fMPSID"
@@ -48,7 +48,7 @@ public:
         QString outsideParentMessage;
     };
 
-    LevelPanel(const Spec& decl, data::RecordSet* parent, QWidget* window);
+    LevelPanel(const Decl& decl, data::RecordSet* parent, QWidget* window);
 
     // Fields, editors (two to a row) and grid columns.
     void declare(const QList<FieldDecl>& fields);
@@ -100,7 +100,7 @@ private:
     void setEditing(bool on);
     void takeDefinition(data::RecordSet& rs);
 
-    Spec spec_;
+    Decl decl_;
     data::RecordSet* parent_;
     QWidget* window_;
     data::RecordSet rows_;
