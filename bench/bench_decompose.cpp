@@ -127,6 +127,10 @@ int main(int argc, char* argv[]) {
     auto* po = new client::TfrmProduceOrder(nullptr, QStringLiteral("mrpProduceOrder"), 6);
     po->show();
     app.processEvents();
+    // where the time goes: this process, the backend serving the windows, and the rest waiting
+    const qint64 backend = c.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
+    const double clientCpu0 = bench::cpuMs(), backendCpu0 = bench::cpuMs(backend);
+    double clientCpu = 0, backendCpu = 0;
     quint64 genTrips = Connection::roundTrips();
     const double generateMs = timeMs([&] {
         client::TfrmImportProduceOrder imp(po);
@@ -140,11 +144,14 @@ int main(int argc, char* argv[]) {
         QSqlQuery q = c.exec(QStringLiteral("select fID from tProduceOrder where fSOID = :so order by fID"), {{"so", so}});
         while (q.next()) made << q.value(0).toInt();
     }
+    clientCpu = bench::cpuMs() - clientCpu0;
+    backendCpu = bench::cpuMs(backend) - backendCpu0;
     const double treeViewMs = timeMs([&] {
         for (int id : made)
             c.scalar(QStringLiteral("select count(*) from pBOMTreeView((select fProductID from tProduceOrder where fID = :id))"),
                      {{"id", id}});
     });
+    const double clientCpu1 = bench::cpuMs(), backendCpu1 = bench::cpuMs(backend);
     int nodes = 0;
     double steps[4] = {0, 0, 0, 0};
     quint64 trips[4] = {0, 0, 0, 0};  // statements sent to the server in each step
@@ -162,6 +169,8 @@ int main(int argc, char* argv[]) {
         }
         app.processEvents();
     });
+    clientCpu += bench::cpuMs() - clientCpu1;
+    backendCpu += bench::cpuMs(backend) - backendCpu1;
     {
         std::function<int(QTreeWidgetItem*)> count = [&](QTreeWidgetItem* it) {
             int n = 1;
@@ -200,6 +209,8 @@ int main(int argc, char* argv[]) {
            "goal <= 2000 ms: %s\n",
            generateMs, decomposeMs, decomposeMs / std::max<qsizetype>(1, made.size()), generateMs + decomposeMs,
            generateMs + decomposeMs <= 2000 ? "met" : "MISSED");
+    printf("   CPU: the client %.0f ms, the database's backend %.0f ms (10 ms steps; the rest is waiting)\n",
+           clientCpu, backendCpu);
     printf("   pBOMTreeView alone, %d times: %.0f ms\n", int(made.size()), treeViewMs);
     printf("   of which opening %.0f ms, building the list %.0f ms, saving %.0f ms, confirming %.0f ms\n", steps[0], steps[1],
            steps[2], steps[3]);

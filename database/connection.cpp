@@ -321,6 +321,13 @@ void scan(const QString& sql, Mark mark, F found) {
 }  // namespace
 
 QString Connection::literal(const QVariant& value) const {
+    switch (value.typeId()) {
+        // the driver's formatting for what needs none: the keys of every row written
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+            if (!value.isNull()) return value.toString();
+            break;
+        default: break;
+    }
     QVariant v = value;
     // Booleans are smallint 0/1 in our tables.
     if (v.typeId() == QMetaType::Bool && !v.isNull()) v = QVariant(v.toBool() ? 1 : 0);

@@ -158,7 +158,12 @@ FieldDecl RecordSet::calculatedField(const QString& name, FieldType type) {
     return d;
 }
 
-int RecordSet::fieldIndex(const QString& name) const { return fieldIndex_.value(name.toLower(), -1); }
+int RecordSet::fieldIndex(const QString& name) const {
+    if (const auto at = spelled_.constFind(name); at != spelled_.cend()) return *at;
+    const int f = fieldIndex_.value(name.toLower(), -1);
+    if (f >= 0) spelled_.insert(name, f);
+    return f;
+}
 
 int RecordSet::checkedField(const QString& name) const {
     const int f = fieldIndex(name);
@@ -169,6 +174,8 @@ int RecordSet::checkedField(const QString& name) const {
 void RecordSet::buildFields(const QStringList& columns, const QList<QMetaType>& types) {
     fields_.clear();
     fieldIndex_.clear();
+    spelled_.clear();
+    indexes_.clear();
     dataColumns_ = int(columns.size());
     QHash<QString, int> columnOf;
     for (int i = 0; i < columns.size(); ++i) columnOf.insert(columns[i].toLower(), i);
@@ -679,11 +686,8 @@ QVariant RecordSet::rowValue(const Row*, const QVariantList& values, int field) 
     return f.column >= 0 && f.column < values.size() ? values[f.column] : QVariant();
 }
 
-bool RecordSet::holdsKey(const QString& keyField, const QVariant& key) const {
-    const int k = fieldIndex(keyField);
-    if (k < 0 || !isActive() || key.isNull()) return false;
-    const QString name = keyField.toLower();
-    auto it = indexes_.find(name);
+const QHash<QString, RecordSet::Row*>& RecordSet::keyIndex(int k) const {
+    auto it = indexes_.find(k);
     if (it == indexes_.end()) {
         QHash<QString, Row*> index;
         index.reserve(qsizetype(rows_.size()));
@@ -692,28 +696,22 @@ bool RecordSet::holdsKey(const QString& keyField, const QVariant& key) const {
             const QString t = keyText(rowValue(row.get(), row->values, k));
             if (!index.contains(t)) index.insert(t, row.get());
         }
-        it = indexes_.insert(name, index);
+        it = indexes_.insert(k, index);
     }
-    return it->contains(keyText(key));
+    return *it;
+}
+
+bool RecordSet::holdsKey(const QString& keyField, const QVariant& key) const {
+    const int k = fieldIndex(keyField);
+    if (k < 0 || !isActive() || key.isNull()) return false;
+    return keyIndex(k).contains(keyText(key));
 }
 
 QVariant RecordSet::lookupIndexed(const QString& keyField, const QVariant& key, const QString& resultField) {
     const int k = fieldIndex(keyField);
     const int r = fieldIndex(resultField);
     if (k < 0 || r < 0 || !isActive()) return {};
-    const QString name = keyField.toLower();
-    auto it = indexes_.find(name);
-    if (it == indexes_.end()) {
-        QHash<QString, Row*> index;
-        index.reserve(qsizetype(rows_.size()));
-        for (auto& row : rows_) {
-            if (row->status == Deleted) continue;
-            const QString t = keyText(rowValue(row.get(), row->values, k));
-            if (!index.contains(t)) index.insert(t, row.get());
-        }
-        it = indexes_.insert(name, index);
-    }
-    Row* row = it->value(keyText(key), nullptr);
+    Row* row = keyIndex(k).value(keyText(key), nullptr);
     if (!row && readsOnDemand() && !resolving_) {
         // read quietly: views may be painting
         resolving_ = true;

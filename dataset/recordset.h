@@ -393,6 +393,7 @@ private:
     void removeFromView(int at);
     int indexOfRow(const Row* row) const;
     QVariant lookupIndexed(const QString& keyField, const QVariant& key, const QString& resultField);
+    const QHash<QString, Row*>& keyIndex(int keyField) const;  // made when first asked for
     // paging
     QString pagedSql(const QString& extra, int limit) const;
     QString pagingBase() const;
@@ -417,7 +418,8 @@ private:
 
     std::vector<FieldInfo> fields_;
     std::vector<FieldDef> declared_;  // in declaration order, kept over re-opens
-    QHash<QString, int> fieldIndex_;
+    QHash<QString, int> fieldIndex_;  // by the lower-cased name
+    mutable QHash<QString, int> spelled_;  // by each spelling asked for: one lower-casing each
     int dataColumns_ = 0;
     int columns_ = 0;
 
@@ -452,7 +454,7 @@ private:
     bool resolving_ = false;
 
     // lookup indexes of this set: key field -> key text -> row
-    mutable QHash<QString, QHash<QString, Row*>> indexes_;
+    mutable QHash<int, QHash<QString, Row*>> indexes_;  // rows by the key text, per key field
     QList<RecordSet*> lookupSources_;
 };
 

@@ -35,7 +35,9 @@ QDate DateEdit::parse(const QString& text) {
 QDate DateEdit::date() const { return parse(edit_->text()); }
 
 void DateEdit::setDate(const QDate& date) {
-    edit_->setText(date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    // setting the same text again would still reset the box's editing state
+    if (const QString text = date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString(); edit_->text() != text)
+        edit_->setText(text);
 }
 
 QString DateEdit::text() const { return edit_->text(); }

@@ -174,14 +174,20 @@ void FieldLinks::show(Link& link) {
     switch (link.kind) {
         case Kind::Line: {
             auto* edit = static_cast<QLineEdit*>(link.widget.data());
-            if (numeric(type)) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (f >= 0 && type == FieldType::String && rs_->fieldDef(f).size > 0)
+            // each setting below redraws or sets the text again even when it is unchanged, and a
+            // bill's head is shown again on every change of its row
+            if (numeric(type) && edit->alignment() != (Qt::AlignRight | Qt::AlignVCenter))
+                edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (f >= 0 && type == FieldType::String && rs_->fieldDef(f).size > 0 &&
+                edit->maxLength() != rs_->fieldDef(f).size)
                 edit->setMaxLength(rs_->fieldDef(f).size);
             // a number being typed is shown without its format
             const bool raw = numeric(type) && edit->hasFocus() && !readOnly(link);
             link.shown = raw ? RecordSetModel::editText(v, type) : text;
-            edit->setText(link.shown);
-            edit->setCursorPosition(raw ? int(link.shown.size()) : 0);
+            if (edit->text() != link.shown) {
+                edit->setText(link.shown);
+                edit->setCursorPosition(raw ? int(link.shown.size()) : 0);
+            }
             break;
         }
         case Kind::Memo: {

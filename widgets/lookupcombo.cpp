@@ -86,8 +86,7 @@ QString LookupCombo::displayOf(int row) const {
     return f < 0 ? QString() : rows->displayText(row, f);
 }
 
-QString LookupCombo::keyDisplay() const {
-    const int row = findKey(key_);
+QString LookupCombo::keyDisplay(int row) const {
     if (row >= 0 || !matches_ || !spec_.list || key_.isNull() || !key_.isValid()) return displayOf(row);
     // a list read on demand reads the row it lacks
     const int f = spec_.list->fieldIndex(spec_.displayField);
@@ -143,9 +142,10 @@ void LookupCombo::setKey(const QVariant& key) {
 void LookupCombo::showKey() {
     if (showing_) return;
     showing_ = true;
+    // a head's combos are shown again on every change of its row: what is shown already stays
     const int row = findKey(key_);
-    setCurrentIndex(row);
-    lineEdit()->setText(keyDisplay());
+    if (row != currentIndex()) setCurrentIndex(row);
+    if (const QString text = keyDisplay(row); lineEdit()->text() != text) lineEdit()->setText(text);
     showing_ = false;
 }
 

@@ -68,7 +68,8 @@ private:
     int findKey(const QVariant& key) const;
     int findText(const QString& text, bool prefix) const;
     QString displayOf(int row) const;
-    QString keyDisplay() const;  // the text of the key
+    QString keyDisplay() const { return keyDisplay(findKey(key_)); }  // the text of the key
+    QString keyDisplay(int row) const;  // the same, the key found at row
     data::RecordSet* shown() const { return matches_ ? matches_ : spec_.list; }  // the drop-down's rows
     void search(const QString& text);
 

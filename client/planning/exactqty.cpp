@@ -1,6 +1,7 @@
 #include "client/planning/exactqty.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dataset/errors.h"
 
@@ -49,7 +50,13 @@ ExactQty ExactQty::fromValue(const QVariant& value) {
     if (value.isNull()) return {};
     if (value.typeId() == QMetaType::QString) return fromText(value.toString());
     // a numeric(10,2) read as the nearest double: its two decimals are exact
-    return fromText(QString::number(value.toDouble(), 'f', 2));
+    const double d = value.toDouble();
+    if (std::isfinite(d) && std::fabs(d) < 1e15) {
+        ExactQty q(std::llround(d * 100), 2);
+        q.normalize();
+        return q;
+    }
+    return fromText(QString::number(d, 'f', 2));
 }
 
 void ExactQty::normalize() {
@@ -113,6 +120,12 @@ QString ExactQty::text() const {
     return negative ? u'-' + digits : digits;
 }
 
-double ExactQty::toDouble() const { return text().toDouble(); }
+double ExactQty::toDouble() const {
+    // both exact as doubles: one correctly rounded division gives the nearest double, as
+    // reading the decimal text would
+    if (scale_ <= 18 && units_ > -(__int128(1) << 53) && units_ < (__int128(1) << 53))
+        return double(qint64(units_)) / double(qint64(tenTo(scale_)));
+    return text().toDouble();
+}
 
 }  // namespace tessor::client

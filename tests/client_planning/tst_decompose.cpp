@@ -165,6 +165,10 @@ void TestDecompose::exactQuantities() {
     for (const QString& f : factors) q = q * ExactQty::fromText(f);
     QCOMPARE(q.text(), exact);
     QCOMPARE(q.rounded(2).text(), stored);
+    // as the window writes and reads them: the nearest double, and a stored value read back
+    QCOMPARE(q.toDouble(), exact.toDouble());
+    QCOMPARE(q.rounded(2).toDouble(), stored.toDouble());
+    QCOMPARE(ExactQty::fromValue(stored.toDouble()).text(), stored);
 }
 
 // ----------------------------------------------------------------------------------------
