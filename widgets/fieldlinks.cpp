@@ -126,6 +126,10 @@ void FieldLinks::setTabStop(Link& link, bool on) {
 }
 
 void FieldLinks::applyReadOnly() {
+    if (held_ > 0) {
+        heldChanges_ = true;
+        return;
+    }
     for (Link& l : links_) {
         if (!l.widget) continue;
         const bool ro = readOnly(l);
@@ -226,6 +230,10 @@ void FieldLinks::show(Link& link) {
 }
 
 void FieldLinks::showAll(bool keepTyped) {
+    if (held_ > 0) {
+        heldChanges_ = true;
+        return;
+    }
     for (Link& l : links_)
         if (!(keepTyped && typed(l))) show(l);
 }
@@ -233,6 +241,12 @@ void FieldLinks::showAll(bool keepTyped) {
 void FieldLinks::refresh() {
     applyReadOnly();
     showAll(false);
+}
+
+void FieldLinks::release() {
+    if (held_ == 0 || --held_ > 0 || !heldChanges_) return;
+    heldChanges_ = false;
+    refresh();
 }
 
 bool FieldLinks::write(Link& link, const QVariant& value) {

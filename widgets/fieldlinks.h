@@ -53,6 +53,11 @@ public:
     // Writes what the editors hold and the record set has not seen yet; false when refused.
     bool commit();
     void refresh();  // shows the current row again, dropping what was typed
+    // While held, the editors are not shown again at each change of the record set; they
+    // are shown once, dropping what was typed, when the last hold ends. For an action that
+    // changes the row and its state many times and lets nobody type meanwhile.
+    void hold() { ++held_; }
+    void release();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,6 +91,8 @@ private:
     bool showing_ = false;
     bool lastWriteOk_ = true;
     bool busy_ = false;  // a value is being written (and perhaps refused in a box)
+    int held_ = 0;
+    bool heldChanges_ = false;  // something changed while held
 };
 
 }  // namespace tessor::ui

@@ -597,6 +597,17 @@ bool TfrmBillBase::isFinished() const {
     return decl_.finishes && QMaster.isActive() && QMaster.value(QStringLiteral("fFinishFlag")).toInt() != 0;
 }
 
+TfrmBillBase::RefreshHold::RefreshHold(TfrmBillBase* w) : w_(w) {
+    ++w_->updating_;
+    if (w_->links) w_->links->hold();
+}
+
+TfrmBillBase::RefreshHold::~RefreshHold() {
+    if (w_->links) w_->links->release();
+    --w_->updating_;
+    w_->refresh();
+}
+
 void TfrmBillBase::refresh() {
     if (!started_ || updating_) return;
     ++updating_;
@@ -671,6 +682,7 @@ bool TfrmBillBase::commitEditors() {
 
 bool TfrmBillBase::acNewExecute() {
     if (QMaster.isEditing() || !QMaster.isActive()) return false;
+    const RefreshHold held(this);
     if (!ui::guarded(this, [this] {
             QMaster.append();  // the lines follow to the empty new bill
             eachList([](RecordSet& l) { l.detach(); });  // and stay a batch of the client's until the save
@@ -767,10 +779,14 @@ bool TfrmBillBase::acSaveExecute() {
     steps.failureText = [](const DbError& e) {
         return dynamic_cast<const data::DataError*>(&e) ? e.message() : QStringLiteral("存盘失败!") + e.text();
     };
-    if (!core_->save(connection(), steps)) return false;
-    QMaster.commitUpdates();
-    eachList([](RecordSet& l) { l.commitUpdates(); });
-    ui::guarded(this, [this] { eachList([](RecordSet& l) { l.attach(); }); });
+    {
+        const RefreshHold held(this);
+        if (!core_->save(connection(), steps)) return false;
+        QMaster.commitUpdates();
+        eachList([](RecordSet& l) { l.commitUpdates(); });
+        ui::guarded(this, [this] { eachList([](RecordSet& l) { l.attach(); }); });
+    }
+    // the hooks find the commands of the saved bill
     ui::guarded(this, [this] { afterSave(); });
     refresh();
     return true;

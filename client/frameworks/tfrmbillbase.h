@@ -197,6 +197,20 @@ public:
     // All reports of acPrintExecute(), laid out one after the other.
     report::Document renderReports();
 
+    // Held while a bill is made, filled or saved: the header and the commands are shown
+    // once when it is done, not at each of the many changes of the bill's row and state on
+    // the way. Nobody types meanwhile: what was typed and not written is dropped.
+    class RefreshHold {
+    public:
+        explicit RefreshHold(TfrmBillBase* w);
+        ~RefreshHold();
+        RefreshHold(const RefreshHold&) = delete;
+        RefreshHold& operator=(const RefreshHold&) = delete;
+
+    private:
+        TfrmBillBase* w_;
+    };
+
     // Where acPrintExecute() sends its document; tests catch it here. Default: the preview.
     using PrintHook = std::function<void(const report::Document&, QWidget* parent)>;
     static void setPrintHook(PrintHook hook);

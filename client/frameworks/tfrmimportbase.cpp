@@ -313,13 +313,12 @@ bool TfrmImportBase::copyBills(bool* complete) {
         }
         pending = made = true;
         RecordSet& head = target_->QMaster;
-        head.disableControls();  // the window shows the bill once it is filled, not after each value
+        const TfrmBillBase::RefreshHold held(target_);  // the bill is shown once it is filled
         stopped = !ui::guarded(this, [&] {
             for (const auto& [from, to] : decl_.header) head.setValue(to, QMaster.value(from));
             for (const auto& [from, to] : decl_.lines) head.setValue(to, src.value(from));
             if (decl_.fill) decl_.fill(src, head);
         });
-        head.enableControls();
     }
     if (!stopped && pending) {
         ui::WaitCursor wait;

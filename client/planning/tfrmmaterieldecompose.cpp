@@ -380,6 +380,7 @@ void TfrmMaterielDecompose::buildTree(const ResultTable& paths) {
         }
         return it;
     };
+    QHash<QPair<QTreeWidgetItem*, QString>, QTreeWidgetItem*> childOf;  // by parent and caption
     for (const QVariantList& row : paths.rows) {
         const QVariant pid = cell(row, pidCol);
         if (pid.isNull()) continue;
@@ -404,17 +405,10 @@ void TfrmMaterielDecompose::buildTree(const ResultTable& paths) {
         // walk down from the top, reusing the child of the same caption
         QTreeWidgetItem* at = nullptr;
         for (size_t i = 0; i < path.size(); ++i) {
-            QTreeWidgetItem* found = nullptr;
-            if (i == 0) {
-                found = rootItem;
-            } else {
-                for (int c = 0; c < at->childCount() && !found; ++c)
-                    if (at->child(c)->text(0) == path[i].caption) found = at->child(c);
-            }
+            QTreeWidgetItem*& found = i == 0 ? rootItem : childOf[{at, path[i].caption}];
             if (!found) {
-                path[i].ticked = i > 0 && i == path.size() - 1;
+                path[i].ticked = i > 0 && i == path.size() - 1;  // a new node that ends its path
                 found = addNode(at, path[i]);
-                if (i == 0) rootItem = found;
             }
             at = found;
         }
