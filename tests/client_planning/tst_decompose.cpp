@@ -324,6 +324,10 @@ void TestDecompose::guard_data() {
     QTest::newRow("completed order") << "completed" << QStringList{edit} << "当前生产单已经完成生产，不能修改物料需求！";
     QTest::newRow("no quantity") << "0" << QStringList{"update tProduceMateriel set fQty = 0 where fID = :id"}
                                  << "用量必须大于零！";
+    QTest::newRow("quantity left out") << "0" << QStringList{"insert into tProduceMateriel (fID, fProductID) values (:id, :m)"}
+                                       << "用量不能为空！";
+    QTest::newRow("negative quantity") << "0" << QStringList{QString(insert).replace(", 2)", ", -2)")}
+                                       << "用量必须大于零！";
 }
 
 // Kept by the database over the login handed to clients, whatever a window allows.

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void filteredNavigationAndSums();
     void locateAndLookup_data();
     void locateAndLookup();
+    void fieldsFollowTheQuery();
     void inMemoryTableAndProcedureResult();
 
 private:
@@ -828,6 +829,23 @@ void TestRecordSet::locateAndLookup() {
     rs->first();
     QCOMPARE(rs->locate(fields, values, options), !found.isEmpty());
     QCOMPARE(rs->text("fCode"), found.isEmpty() ? QStringLiteral("01") : found);
+}
+
+// Names and key indexes asked for before a re-open with other columns do not outlive it.
+void TestRecordSet::fieldsFollowTheQuery() {
+    RecordSet rs(&c());
+    rs.setSql("select fID, fCode, fName from tUnit order by fCode");
+    rs.open();
+    QCOMPARE(rs.fieldIndex("fName"), 2);
+    QCOMPARE(rs.keyLookup("fCode", "02", "fName").toString(), QStringLiteral("码"));
+    rs.close();
+    rs.setSql("select fName as fCode, fCode as fName from tUnit order by fCode");
+    rs.open();
+    QCOMPARE(rs.fieldIndex("fName"), 1);
+    QCOMPARE(rs.fieldIndex("FNAME"), 1);
+    QCOMPARE(rs.fieldIndex("fID"), -1);
+    QCOMPARE(rs.keyLookup("fCode", "码", "fName").toString(), QStringLiteral("02"));
+    QVERIFY(!rs.holdsKey("fCode", "02"));
 }
 
 void TestRecordSet::inMemoryTableAndProcedureResult() {

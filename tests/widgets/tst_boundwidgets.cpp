@@ -110,6 +110,7 @@ private Q_SLOTS:
 
     void linksShowCurrentRow();
     void linksReadOnlyOutsideEditing();
+    void heldLinksShowOnceReleased();
     void linkWritesBack_data();
     void linkWritesBack();
     void checkBoxAndComboWrite();
@@ -163,6 +164,29 @@ void TestBoundWidgets::linksShowCurrentRow() {
     QCOMPARE(f.kind->currentIndex(), -1);
     QCOMPARE(f.product->currentText(), QString());
     QVERIFY(f.submitted->isChecked());
+}
+
+// While held the editors keep what they show; the last release shows the row as it is
+// then, its editing state included.
+void TestBoundWidgets::heldLinksShowOnceReleased() {
+    Form& f = *form_;
+    const QString before = f.remarks->text();
+    f.links->hold();
+    f.links->hold();
+    f.bills.edit();
+    f.bills.setValue("fRemarks", "改过");
+    f.bills.setValue("fRate", 2.5);
+    QCOMPARE(f.remarks->text(), before);
+    QVERIFY(f.remarks->isReadOnly());
+    f.links->release();
+    QCOMPARE(f.remarks->text(), before);
+    f.links->release();
+    QCOMPARE(f.remarks->text(), QStringLiteral("改过"));
+    QCOMPARE(f.rate->text(), QStringLiteral("2.50"));
+    QVERIFY(!f.remarks->isReadOnly());
+    f.bills.cancel();
+    QCOMPARE(f.remarks->text(), before);
+    QVERIFY(f.remarks->isReadOnly());
 }
 
 void TestBoundWidgets::linksReadOnlyOutsideEditing() {
