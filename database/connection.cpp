@@ -322,7 +322,7 @@ void scan(const QString& sql, Mark mark, F found) {
 
 QString Connection::literal(const QVariant& value) const {
     switch (value.typeId()) {
-        // the driver's formatting for what needs none: the keys of every row written
+        // integers need none of the driver's formatting, and every row written has its keys
         case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
             if (!value.isNull()) return value.toString();
             break;
