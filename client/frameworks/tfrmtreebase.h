@@ -19,6 +19,9 @@ public:
     QAction* action(const QString& name) const;
 
 protected:
+    // The tree windows' layout: the toolbar, the head with the state mark on its right, and
+    // the tree beside the pages, which take the room the window gains.
+    void layOut(QWidget* head, QWidget* mark, QWidget* tree, QWidget* pages, int treeWidth, int pagesWidth);
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 

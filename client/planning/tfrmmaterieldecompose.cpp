@@ -5,8 +5,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSplitter>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -141,20 +139,7 @@ TfrmMaterielDecompose::TfrmMaterielDecompose(QWidget* owner, const QString& acti
     grid_->setAutoEdit(true);
     grid_->setRowSelect(false);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(left);
-    split->addWidget(grid_);
-    split->setStretchFactor(1, 1);
-    split->setSizes({300, 560});
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(head, 1);
-    top->addWidget(confirmed_);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 4);
-    layout->setMenuBar(core_->toolBar());
-    layout->addLayout(top);
-    layout->addWidget(split, 1);
+    layOut(head, confirmed_, left, grid_, 300, 560);
     resize(900, 580);
 
     core_->loadRights();

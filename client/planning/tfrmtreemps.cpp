@@ -2,15 +2,12 @@
 
 #include <QAction>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -106,20 +103,7 @@ TfrmTreeMPS::TfrmTreeMPS(QWidget* owner, const QString& actionName, int moduleId
     makeLevels();
     pages_->setCurrentIndex(1);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(tree_);
-    split->addWidget(pages_);
-    split->setStretchFactor(1, 1);
-    split->setSizes({240, 760});
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(head_, 1);
-    top->addWidget(confirmed_);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 4);
-    layout->setMenuBar(core_->toolBar());
-    layout->addLayout(top);
-    layout->addWidget(split, 1);
+    layOut(head_, confirmed_, tree_, pages_, 240, 760);
     resize(1040, 680);
 
     core_->setCloseQuestion(

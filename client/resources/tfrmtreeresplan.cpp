@@ -4,10 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "client/frameworks/recordcore.h"
@@ -150,20 +148,7 @@ TfrmTreeResPlan::TfrmTreeResPlan(QWidget* owner, const QString& actionName, int 
     pages_->addTab(makeCapacityPage(), QStringLiteral("工作中心资源能力"));
     pages_->addTab(makeCalendarPage(), QStringLiteral("工厂日历"));
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(left);
-    split->addWidget(pages_);
-    split->setStretchFactor(1, 1);
-    split->setSizes({480, 660});
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(head_, 1);
-    top->addWidget(started_label_);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 4);
-    layout->setMenuBar(core_->toolBar());
-    layout->addLayout(top);
-    layout->addWidget(split, 1);
+    layOut(head_, started_label_, left, pages_, 480, 660);
     resize(1140, 720);
 
     ui::guarded(this, [this] {

@@ -128,6 +128,26 @@ struct Books {
             [&] { return sys.connection().scalar("select count(*) from tState where lAccountName = '本'").toInt() == clients; },
             5000);
     }
+    // A client of the destination's user `code`, logged in and with the book open at the
+    // session server; null when any of it failed.
+    std::unique_ptr<TdmClient> client(const QString& code, const QString& password) {
+        ClientSettings cs;
+        cs.path = dir.filePath("Client.ini");
+        cs.serverPort = core.sessions().port();
+        cs.systemDatabase = sys.name();
+        auto c = std::make_unique<TdmClient>(cs);
+        c->start();
+        if (!QTest::qWaitFor([&] { return c->accountBooksOpen(); }, 10000)) return nullptr;
+        c->account().setParams(test::clientParams());
+        c->openAccountBook(dest.name());
+        if (!c->checkPassword(inDest(QString("select fID from tUser where fCode = '%1'").arg(code)).toInt(), password))
+            return nullptr;
+        session().accountId = destId;
+        session().isAdmin = code == "admin";
+        if (!c->send(protocol::openAccountMessage("本", code)) || !opened(1)) return nullptr;
+        return c;
+    }
+    QTemporaryDir dir;
 };
 
 // An account session of the destination bound to a user, as a client's login is.
@@ -182,21 +202,8 @@ void TestImportBooks::importThroughTheWindow() {
     QVERIFY(b.setUp());
     const QString before = b.digest();
     // the administrator's client, logged in to the destination
-    QTemporaryDir dir;
-    ClientSettings cs;
-    cs.path = dir.filePath("Client.ini");
-    cs.serverPort = b.core.sessions().port();
-    cs.systemDatabase = b.sys.name();
-    TdmClient client(cs);
-    client.start();
-    QVERIFY(QTest::qWaitFor([&] { return client.accountBooksOpen(); }, 10000));
-    client.account().setParams(test::clientParams());
-    client.openAccountBook(b.dest.name());
-    QVERIFY(client.checkPassword(b.inDest("select fID from tUser where fCode = 'admin'").toInt(), "pw1"));
-    session().accountId = b.destId;
-    session().isAdmin = true;
-    QVERIFY(client.send(protocol::openAccountMessage("本", "admin")));
-    QVERIFY(b.opened(1));
+    const auto client = b.client("admin", "pw1");
+    QVERIFY(client);
 
     const DialogFactory* factory = dialogClassFactory("TfrmImportAccountData");
     QVERIFY(factory);
@@ -274,7 +281,7 @@ void TestImportBooks::importThroughTheWindow() {
     QCOMPARE(script.texts(), QStringList{"引入数据成功！"});
     QCOMPARE(b.inDest(counts).toString(), once);
     QCOMPARE(b.digest(), before);
-    client.shutDown();
+    client->shutDown();
 }
 
 void TestImportBooks::balancesBringTheirPartners() {
@@ -346,28 +353,16 @@ void TestImportBooks::refusalShownByTheWindow() {
     msg::Script script;
     Books b;
     QVERIFY(b.setUp());
-    QTemporaryDir dir;
-    ClientSettings cs;
-    cs.path = dir.filePath("Client.ini");
-    cs.serverPort = b.core.sessions().port();
-    cs.systemDatabase = b.sys.name();
-    TdmClient client(cs);
-    client.start();
-    QVERIFY(QTest::qWaitFor([&] { return client.accountBooksOpen(); }, 10000));
-    client.account().setParams(test::clientParams());
-    client.openAccountBook(b.dest.name());
     // a clerk past the main window's rule: the server still refuses
-    QVERIFY(client.checkPassword(b.inDest("select fID from tUser where fCode = 'clerk'").toInt(), "Pw1"));
-    session().accountId = b.destId;
-    QVERIFY(client.send(protocol::openAccountMessage("本", "clerk")));
-    QVERIFY(b.opened(1));
+    const auto client = b.client("clerk", "Pw1");
+    QVERIFY(client);
     TfrmImportAccountData w(nullptr);
     w.show();
     QVERIFY(!w.importData());
     QCOMPARE(script.texts(), QStringList{"引入数据失败！\n\r只有超级用户才能引入数据！"});
     QVERIFY(w.isVisible());
     QCOMPARE(b.inDest("select count(*) from tProduct").toInt(), 1);
-    client.shutDown();
+    client->shutDown();
 }
 
 void TestImportBooks::boxRules_data() {
